@@ -1,0 +1,117 @@
+// headline: converts update lists to headline text through the plug-in,
+// driving it as a host application does.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pluginlibrary.h"
+
+namespace {
+
+constexpr char usage[] =
+    "usage: headline [--plugin PATH] LIST...\n"
+    "       headline [--plugin PATH] --version\n"
+    "Writes the headline text of each update LIST to standard output, as the\n"
+    "plug-in returns it (Shift_JIS bytes, CR LF line ends).\n"
+    "  --plugin PATH  the plug-in to load (default: beside this program)\n"
+    "  --version      print the plug-in's interface version\n"
+    "  --help         print this help\n"
+    "Exit status: 0 all lists converted, 1 a list failed, 2 usage or plug-in error.\n";
+
+constexpr char expectedversion[] = "HEADLINE/1.0";
+
+int fail(const std::string& message, int status) {
+    std::fprintf(stderr, "headline: %s\n", message.c_str());
+    return status;
+}
+
+// A new block holding `text` without a zero byte, as hosts may pass it.
+HGLOBAL newblock(const std::string& text) {
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, text.size() == 0 ? 1 : text.size());
+    if (block == nullptr) return nullptr;
+    void* into = GlobalLock(block);
+    if (into == nullptr) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(into, text.data(), text.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+// The text of a block the plug-in returned, which the host then frees.
+std::string taketext(HGLOBAL block, headlineint length) {
+    std::string text;
+    if (const auto* from = static_cast<const char*>(GlobalLock(block))) {
+        text.assign(from, static_cast<std::size_t>(length));
+        GlobalUnlock(block);
+    }
+    GlobalFree(block);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string pluginpath;
+    bool wantversion = false;
+    std::vector<std::string> lists;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options && arg == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (options && arg == "--version") {
+            wantversion = true;
+        } else if (options && arg == "--plugin") {
+            if (++i == argc) return fail("--plugin needs a PATH\n" + std::string(usage), 2);
+            pluginpath = argv[i];
+        } else if (options && arg == "--") {
+            options = false;
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            return fail("unknown option " + arg + "\n" + usage, 2);
+        } else {
+            lists.push_back(arg);
+        }
+    }
+    if (!wantversion && lists.empty()) return fail("no LIST given\n" + std::string(usage), 2);
+    if (pluginpath.empty()) pluginpath = headline::defaultpluginpath();
+
+    std::string error;
+    const auto library = headline::pluginlibrary::open(pluginpath, error);
+    if (!library) return fail("cannot load plug-in " + pluginpath + ": " + error, 2);
+    const headline::pluginapi& plugin = library->api();
+
+    headlineint versionlength = 0;
+    HGLOBAL versionblock = plugin.getversion(&versionlength);
+    if (versionblock == nullptr) return fail("plug-in " + pluginpath + " gave no interface version", 2);
+    const std::string version = taketext(versionblock, versionlength);
+    if (wantversion) {
+        std::printf("%s\n", version.c_str());
+        return 0;
+    }
+    if (version != expectedversion)
+        return fail("plug-in " + pluginpath + " serves interface \"" + version + "\", not " + expectedversion, 2);
+
+    plugin.load(newblock(pluginpath));
+    headline::setbinaryoutput();
+    int status = 0;
+    for (const std::string& list : lists) {
+        HGLOBAL path = newblock(list);
+        auto length = static_cast<headlineint>(list.size());
+        HGLOBAL result = path != nullptr ? plugin.execute(path, &length) : nullptr;
+        if (result == nullptr || result == path) {
+            if (result != nullptr) GlobalFree(result);
+            std::fprintf(stderr, "headline: cannot convert %s\n", list.c_str());
+            status = 1;
+            continue;
+        }
+        const std::string text = taketext(result, length);
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+            return fail("cannot write the headline text", 1);
+    }
+    plugin.unload();
+    return status;
+}

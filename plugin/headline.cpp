@@ -1,0 +1,86 @@
+#include "headline.h"
+
+#include <cstring>
+#include <string>
+
+#include "convertlist.h"
+
+namespace {
+
+constexpr char versiontext[] = "HEADLINE/1.0";
+
+// Fixed once, while the library is loaded; read-only afterwards.
+headline::leadbyteset readsystemleadbytes() {
+    CPINFO info;
+    if (GetCPInfo(GetACP(), &info) == FALSE) return headline::leadbyteset();
+    return headline::leadbyteset::fromranges(info.LeadByte, sizeof info.LeadByte);
+}
+
+const headline::leadbyteset systemleadbytes = readsystemleadbytes();
+
+// A new fixed block holding `data` and a zero byte; null on failure.
+HGLOBAL newtextblock(const char* data, std::size_t length) {
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, length + 1);
+    if (block == nullptr) return nullptr;
+    auto* into = static_cast<char*>(GlobalLock(block));
+    if (into == nullptr) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(into, data, length);
+    into[length] = 0;
+    GlobalUnlock(block);
+    return block;
+}
+
+// The path in the first `length` bytes of the host's block; false when the
+// block cannot be read or the path buffer cannot be allocated.
+bool copypath(HGLOBAL block, std::size_t length, std::string& path) {
+    try {
+        path.resize(length);
+    } catch (...) {
+        return false;
+    }
+    const auto* from = static_cast<const char*>(GlobalLock(block));
+    if (from == nullptr) return false;
+    std::memcpy(path.data(), from, length);
+    GlobalUnlock(block);
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+HGLOBAL __cdecl getversion(headlineint* length) {
+    HGLOBAL block = newtextblock(versiontext, sizeof versiontext - 1);
+    if (length != nullptr) *length = block != nullptr ? static_cast<headlineint>(sizeof versiontext - 1) : 0;
+    return block;
+}
+
+headlineint __cdecl load(HGLOBAL block) {
+    if (block != nullptr) GlobalFree(block);
+    return 1;
+}
+
+headlineint __cdecl unload(void) { return 1; }
+
+HGLOBAL __cdecl execute(HGLOBAL path, headlineint* length) {
+    if (path == nullptr || length == nullptr || *length < 0) return path;
+    const auto pathlength = static_cast<std::size_t>(*length);
+    if (pathlength > GlobalSize(path)) return path;
+
+    std::string pathtext;
+    if (!copypath(path, pathlength, pathtext)) return path;
+    // A zero byte inside the given count ends the path, as in any C string.
+    auto text = headline::convertlist(std::move(pathtext), systemleadbytes);
+    if (!text) return path;
+
+    HGLOBAL block = newtextblock(text->data.get(), text->length);
+    if (block == nullptr) return path;
+    GlobalFree(path);
+    *length = static_cast<headlineint>(text->length);
+    return block;
+}
+
+}  // extern "C"

@@ -1,0 +1,15 @@
+// The one way to the Windows calls: the real header on Windows, the
+// stand-in elsewhere.
+#ifndef HEADLINE_PLUGIN_WINAPI_H
+#define HEADLINE_PLUGIN_WINAPI_H
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include "standin.h"
+#endif
+
+#endif

@@ -1,0 +1,107 @@
+#include "standinhooks.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+// Live blocks and their usable sizes. A lock keeps it sound when hosts
+// call from several threads, as they may.
+std::mutex livelock;
+std::unordered_map<void*, SIZE_T>& liveblocks() {
+    static auto* blocks = new std::unordered_map<void*, SIZE_T>;  // outlives every static destructor
+    return *blocks;
+}
+
+std::atomic<long> failcountdown{0};
+std::atomic<bool> failpersistent{false};
+std::atomic<bool> failhappened{false};
+std::atomic<bool> locksrefused{false};
+
+bool allocshouldfail() {
+    long n = failcountdown.load();
+    while (n > 0) {
+        if (failcountdown.compare_exchange_weak(n, n - 1)) {
+            if (n != 1) return false;
+            if (failpersistent.load()) failcountdown.store(1);
+            failhappened.store(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (flags != GMEM_FIXED || allocshouldfail()) return nullptr;
+    if (bytes > static_cast<SIZE_T>(-1) - 8) return nullptr;
+    const SIZE_T usable = (bytes + 7) & ~static_cast<SIZE_T>(7);
+    void* block = std::malloc(usable == 0 ? 8 : usable);
+    if (block == nullptr) return nullptr;
+    try {
+        const std::lock_guard<std::mutex> hold(livelock);
+        liveblocks().emplace(block, usable);
+    } catch (...) {
+        std::free(block);
+        return nullptr;
+    }
+    return block;
+}
+
+void* WINAPI GlobalLock(HGLOBAL block) {
+    if (locksrefused.load()) return nullptr;
+    const std::lock_guard<std::mutex> hold(livelock);
+    return liveblocks().count(block) != 0 ? block : nullptr;
+}
+
+BOOL WINAPI GlobalUnlock(HGLOBAL) { return FALSE; }
+
+HGLOBAL WINAPI GlobalFree(HGLOBAL block) {
+    {
+        const std::lock_guard<std::mutex> hold(livelock);
+        if (liveblocks().erase(block) == 0) return block;
+    }
+    std::free(block);
+    return nullptr;
+}
+
+SIZE_T WINAPI GlobalSize(HGLOBAL block) {
+    const std::lock_guard<std::mutex> hold(livelock);
+    const auto found = liveblocks().find(block);
+    return found != liveblocks().end() ? found->second : 0;
+}
+
+UINT WINAPI GetACP(void) { return 932; }
+
+BOOL WINAPI GetCPInfo(UINT codepage, CPINFO* info) {
+    if (codepage != 932 || info == nullptr) return FALSE;
+    std::memset(info, 0, sizeof *info);
+    info->MaxCharSize = 2;
+    info->DefaultChar[0] = '?';
+    const BYTE ranges[] = {0x81, 0x9F, 0xE0, 0xFC};
+    std::memcpy(info->LeadByte, ranges, sizeof ranges);
+    return TRUE;
+}
+
+long standinliveblocks(void) {
+    const std::lock_guard<std::mutex> hold(livelock);
+    return static_cast<long>(liveblocks().size());
+}
+
+void standinfailalloc(long nth, int persistent) {
+    failpersistent.store(persistent != 0);
+    failhappened.store(false);
+    failcountdown.store(nth > 0 ? nth : 0);
+}
+
+int standinallocfailed(void) { return failhappened.load() ? 1 : 0; }
+
+void standinfaillock(int on) { locksrefused.store(on != 0); }
+
+}  // extern "C"

@@ -1,0 +1,29 @@
+/* Test hooks of the stand-in: counts of live blocks and failures on purpose.
+ * Not part of the Windows interface; only tests include this. */
+#ifndef HEADLINE_STANDIN_STANDINHOOKS_H
+#define HEADLINE_STANDIN_STANDINHOOKS_H
+
+#include "standin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Blocks allocated and not yet freed, over the whole process. */
+STANDIN_API long standinliveblocks(void);
+
+/* Makes the `nth` GlobalAlloc from now (1 = the next) return null; when
+ * `persistent` is set, every later one fails too. 0 disarms. */
+STANDIN_API void standinfailalloc(long nth, int persistent);
+
+/* Whether an armed allocation failure has happened since it was armed. */
+STANDIN_API int standinallocfailed(void);
+
+/* While set, GlobalLock refuses every block. */
+STANDIN_API void standinfaillock(int on);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,16 @@
+# The plug-in exports exactly getversion, load, unload and execute.
+#   PLUGIN: the library; NM: the nm program
+execute_process(COMMAND ${NM} -D --defined-only ${PLUGIN} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+if(status)
+  message(FATAL_ERROR "${NM} failed on ${PLUGIN}")
+endif()
+string(REGEX MATCHALL "[0-9a-fA-F]+ [TtWDBR] [^\n]+" rows "${table}")
+set(names)
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "^[0-9a-fA-F]+ . " "" name "${row}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "execute;getversion;load;unload")
+  message(FATAL_ERROR "exports are [${names}], expected [execute;getversion;load;unload]")
+endif()

@@ -1,0 +1,243 @@
+// The conversion on small lists: one table of lists and the text they give,
+// then the ways it fails.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "convertlist.h"
+#include "countingnew.h"
+#include "fixture.h"
+
+namespace headline {
+namespace {
+
+using test::headlineline;
+using test::listfixture;
+using namespace std::string_literals;
+
+enum class leadset { cp932, none };
+
+leadbyteset makeset(leadset which) { return which == leadset::cp932 ? leadbytes932() : leadbyteset(); }
+
+std::optional<std::string> convert(const std::string& path, const leadbyteset& lead,
+                                   const listfileops& ops = stdlistfileops) {
+    auto text = convertlist(path, lead, ops);
+    if (!text) return std::nullopt;
+    EXPECT_EQ(text->data[text->length], '\0') << "the text is followed by a zero byte";
+    return std::string(text->data.get(), text->length);
+}
+
+struct formatcase {
+    const char* name;
+    std::string list;
+    leadset lead;
+    std::string text;
+};
+
+std::ostream& operator<<(std::ostream& os, const formatcase& c) { return os << c.name; }
+
+class formattable : public testing::TestWithParam<formatcase> {};
+
+TEST_P(formattable, givestext) {
+    const formatcase& c = GetParam();
+    const listfixture file(c.list);
+    const long before = test::liveallocations();
+    EXPECT_EQ(convert(file.path(), makeset(c.lead)), c.text);
+    EXPECT_EQ(test::liveallocations(), before);
+}
+
+const std::string x1023(1023, 'x');
+const std::string x1024(1024, 'x');
+const std::string leads(2000, '\x81');  // all lead bytes: characters 81 81
+
+const formatcase formatcases[] = {
+    {"empty", "", leadset::cp932, ""},
+    {"singlelf", "\n", leadset::cp932, headlineline("", "")},
+    {"fourfields", "a\tb\tc\td", leadset::cp932, headlineline("a", "c")},
+    {"tabruns", "\t\ta\t\tb\tc\t", leadset::cp932, headlineline("a", "c")},
+    {"onefield", "a\n", leadset::cp932, headlineline("a", "")},
+    {"twofields", "a\tb\n", leadset::cp932, headlineline("a", "")},
+    {"lfandcrlf", "a\tb\tc\r\nd\te\tf\n", leadset::cp932, headlineline("a", "c") + headlineline("d", "f")},
+    {"crcutsline", "a\tb\rx\tc\n", leadset::cp932, headlineline("a", "")},
+    {"cronlyisoneline", "a\tb\tc\rd\te\tf\r", leadset::cp932, headlineline("a", "c")},
+    {"blankandtablines", "a\tb\tc\n\n\t\t\r\nd\te\tf", leadset::cp932,
+     headlineline("a", "c") + headlineline("", "") + headlineline("", "") + headlineline("d", "f")},
+    {"finallfaddsnoline", "a\tb\tc\n", leadset::cp932, headlineline("a", "c")},
+    {"nulendslist", "a\tb\tc\nd\t\0e\tf\ng\th\ti\n"s, leadset::cp932,
+     headlineline("a", "c") + headlineline("d", "")},
+    {"nulfirst", "\0a\tb\tc\n"s, leadset::cp932, ""},
+    // 82 A0 is U+3041; 81 09 is a (broken) character whose trail byte is a TAB.
+    {"tabaftercp932lead", "\x82\xA0\x81\tb\tc\td", leadset::cp932, headlineline("\x82\xA0\x81\tb", "d")},
+    {"tabaftersinglebyte", "\x82\xA0\x81\tb\tc\td", leadset::none, headlineline("\x82\xA0\x81", "c")},
+    {"trailbyteislead", "\x81\x81\tb\tc", leadset::cp932, headlineline("\x81\x81", "c")},
+    {"loneleadendsfield", "a\tb\tc\x81\r\n", leadset::cp932, headlineline("a", "c\x81")},
+    {"loneleadisnofield", "a\tb\t\x81\n", leadset::cp932, headlineline("a", "")},
+    {"loneleadsinglebyte", "a\tb\t\x81\n", leadset::none, headlineline("a", "\x81")},
+    {"longfieldscut", x1024 + "yz\tb\t" + x1024 + "w", leadset::cp932, headlineline(x1024, x1024)},
+    {"cutbeforelead", x1023 + "\x82\xA0" + "z\tb\tc", leadset::cp932, headlineline(x1023, "c")},
+    {"cutsinglebyte", x1023 + "\x82\xA0" + "z\tb\tc", leadset::none, headlineline(x1023 + "\x82", "c")},
+    {"cutaftertrail", leads, leadset::cp932, headlineline(leads.substr(0, 1024), "")},
+    {"cutoddleadrun", "x" + leads, leadset::cp932, headlineline("x" + leads.substr(0, 1022), "")},
+    {"exactly1024", "a\tb\t" + x1023 + "\x81", leadset::cp932, headlineline("a", x1023 + "\x81")},
+    // U+65E5 U+8A18 (nikki) and a URL, as update lists carry them.
+    {"shiftjisline", "\x93\xfa\x8b\x4c\thttp://example.jp/\t\x93\xfa\x8b\x4c\t2026/12/14\r\n", leadset::cp932,
+     headlineline("\x93\xfa\x8b\x4c", "\x93\xfa\x8b\x4c")},
+};
+
+INSTANTIATE_TEST_SUITE_P(lists, formattable, testing::ValuesIn(formatcases), test::casename());
+
+TEST(formatlist, textlengthis12perlineplusfields) {
+    const listfixture file("ab\tz\tcde\n\nfgh\n");
+    const auto text = convert(file.path(), leadbytes932());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->size(), 3 * fixedlinelength + 2 + 3 + 3);
+}
+
+TEST(formatlist, failswhentextwouldpassthelimit) {
+    const std::string content = "a\tb\tc\nd\te\tf\n";
+    const auto load = [&] {
+        bytes list;
+        list.data = std::make_unique<char[]>(content.size() + 2);
+        std::memcpy(list.data.get(), content.data(), content.size());
+        list.length = content.size();
+        return list;
+    };
+    const long before = test::liveallocations();
+    const std::size_t exact = 2 * (fixedlinelength + 2);
+    EXPECT_FALSE(formatlist(load(), leadbytes932(), exact - 1));
+    EXPECT_EQ(test::liveallocations(), before);
+    const auto text = formatlist(load(), leadbytes932(), exact);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->length, exact);
+}
+
+// File access that fails or comes up short where a test says.
+struct fakefile {
+    static inline char object = 0;
+    static inline std::FILE* const handle = reinterpret_cast<std::FILE*>(&object);
+    static inline bool opens = true;
+    static inline bool haslength = true;
+    static inline std::uint64_t length = 0;
+    static inline std::size_t delivers = 0;
+    static inline int openfiles = 0;
+
+    static listfileops ops() {
+        return {
+            [](const char*) -> std::FILE* {
+                if (!opens) return nullptr;
+                ++openfiles;
+                return handle;
+            },
+            [](std::FILE*, std::uint64_t& n) {
+                n = length;
+                return haslength;
+            },
+            [](std::FILE*, void* into, std::size_t count) {
+                const std::size_t n = std::min(count, delivers);
+                std::memset(into, 'a', n);
+                return n;
+            },
+            [](std::FILE*) { --openfiles; },
+        };
+    }
+};
+
+struct iocase {
+    const char* name;
+    bool opens;
+    bool haslength;
+    std::uint64_t length;
+    std::size_t delivers;
+};
+
+class iofailures : public testing::TestWithParam<iocase> {};
+
+TEST_P(iofailures, failcleanly) {
+    const iocase& c = GetParam();
+    fakefile::opens = c.opens;
+    fakefile::haslength = c.haslength;
+    fakefile::length = c.length;
+    fakefile::delivers = c.delivers;
+    fakefile::openfiles = 0;
+    const long before = test::liveallocations();
+    EXPECT_FALSE(convert("any", leadbytes932(), fakefile::ops()));
+    EXPECT_EQ(test::liveallocations(), before);
+    EXPECT_EQ(fakefile::openfiles, 0);
+}
+
+const iocase iocases[] = {
+    {"openfails", false, true, 10, 10},
+    {"nolength", true, false, 10, 10},
+    {"shortread", true, true, 10, 9},
+    {"emptyread", true, true, 10, 0},
+    {"lengthplustwooverflows", true, true, UINT64_MAX - 1, 0},
+    {"lengthtoobigtoallocate", true, true, UINT64_MAX / 4, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(io, iofailures, testing::ValuesIn(iocases), test::casename());
+
+TEST(readlist, fakefilereadsinfull) {
+    fakefile::opens = fakefile::haslength = true;
+    fakefile::length = fakefile::delivers = 3;
+    fakefile::openfiles = 0;
+    EXPECT_EQ(convert("any", leadbytes932(), fakefile::ops()), headlineline("aaa", ""));
+    EXPECT_EQ(fakefile::openfiles, 0);
+}
+
+TEST(readlist, keepsbytesasstored) {
+    const std::string content = "a\r\nb\0\xff"s;
+    const listfixture file(content);
+    const auto list = readlist(file.path());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->length, content.size());
+    EXPECT_EQ(std::string(list->data.get(), list->length), content);
+    EXPECT_EQ(list->data[6], '\0');
+    EXPECT_EQ(list->data[7], '\0');
+}
+
+TEST(convertlist, failsonpathsthatarenolist) {
+    const long before = test::liveallocations();
+    EXPECT_FALSE(convert("no-such-list.txt", leadbytes932()));
+    EXPECT_FALSE(convert("", leadbytes932()));
+    EXPECT_FALSE(convert(".", leadbytes932()));
+    EXPECT_EQ(test::liveallocations(), before);
+}
+
+TEST(convertlist, failswhenmemoryrunsout) {
+    const listfixture file("a\tb\tc\n");
+    for (long nth = 1; nth <= 3; ++nth) {
+        const long before = test::liveallocations();
+        {
+            std::string path = file.path();
+            test::failallocation(nth, false);
+            const auto text = convertlist(std::move(path), leadbytes932());
+            const bool failed = test::allocationfailed();
+            test::failallocation(0, false);
+            if (failed) {
+                EXPECT_FALSE(text) << "allocation " << nth;
+            } else {
+                ASSERT_TRUE(text);
+                EXPECT_EQ(std::string(text->data.get(), text->length), headlineline("a", "c"));
+            }
+        }
+        EXPECT_EQ(test::liveallocations(), before) << "allocation " << nth;
+    }
+}
+
+TEST(leadbyteset, fromrangesstopsatzeropair) {
+    const unsigned char ranges[] = {0x81, 0x82, 0, 0, 0xA0, 0xA0};
+    const auto set = leadbyteset::fromranges(ranges, sizeof ranges);
+    EXPECT_TRUE(set.contains(0x81));
+    EXPECT_TRUE(set.contains(0x82));
+    EXPECT_FALSE(set.contains(0x83));
+    EXPECT_FALSE(set.contains(0xA0));
+    const auto cp932 = leadbytes932();
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(cp932.contains(static_cast<unsigned char>(b)), (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))
+            << b;
+}
+
+}  // namespace
+}  // namespace headline

@@ -1,0 +1,278 @@
+// The plug-in driven as a host drives it: loaded by path, exports found by
+// name. The path of the plug-in is the program's first argument.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixture.h"
+#include "pluginlibrary.h"
+#ifndef _WIN32
+#include <dlfcn.h>
+
+#include "standinhooks.h"
+#endif
+
+namespace headline {
+namespace {
+
+using test::headlineline;
+using test::listfixture;
+
+std::string pluginpath;
+const pluginapi* plugin = nullptr;
+
+HGLOBAL newblock(const std::string& bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size() + 1);
+    auto* into = static_cast<char*>(GlobalLock(block));
+    std::memcpy(into, bytes.data(), bytes.size());
+    into[bytes.size()] = '\x7f';  // no zero byte after the given bytes
+    GlobalUnlock(block);
+    return block;
+}
+
+std::string blockbytes(HGLOBAL block, std::size_t count) {
+    const auto* from = static_cast<const char*>(GlobalLock(block));
+    std::string bytes(from, count);
+    GlobalUnlock(block);
+    return bytes;
+}
+
+long liveblocks() {
+#ifdef _WIN32
+    return 0;  // Windows keeps no count; the native build checks ownership
+#else
+    return standinliveblocks();
+#endif
+}
+
+// What one execute call gave: the block, whether it is the passed one, the
+// length after the call and the text.
+struct outcome {
+    bool returnedpath = false;
+    headlineint length = 0;
+    std::string text;
+};
+
+// Calls execute with `pathbytes` in a block and `length` beside it, checks
+// ownership (exactly one block is the host's afterwards, unless other
+// threads allocate meanwhile) and frees it.
+outcome runexecute(const std::string& pathbytes, headlineint length, bool countblocks = true) {
+    const long before = liveblocks();
+    HGLOBAL path = newblock(pathbytes);
+    outcome result;
+    result.length = length;
+    HGLOBAL returned = plugin->execute(path, &result.length);
+    EXPECT_NE(returned, nullptr);
+    result.returnedpath = returned == path;
+    if (result.returnedpath) {
+        EXPECT_EQ(result.length, length) << "a failed call leaves the length";
+        EXPECT_EQ(blockbytes(returned, pathbytes.size() + 1), pathbytes + '\x7f') << "and the block unchanged";
+    } else if (returned != nullptr) {
+        EXPECT_GE(GlobalSize(returned), static_cast<SIZE_T>(result.length) + 1);
+        result.text = blockbytes(returned, static_cast<std::size_t>(result.length) + 1);
+        EXPECT_EQ(result.text.back(), '\0') << "the text is followed by a zero byte";
+        result.text.pop_back();
+    }
+    if (countblocks) {
+        EXPECT_EQ(liveblocks(), before + 1);
+    }
+    GlobalFree(returned);
+    if (countblocks) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+    return result;
+}
+
+TEST(getversion, giveshinterfaceversion) {
+    headlineint length = -1;
+    HGLOBAL block = plugin->getversion(&length);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(length, 12);
+    EXPECT_GE(GlobalSize(block), 13u);
+    EXPECT_EQ(blockbytes(block, 13), std::string("HEADLINE/1.0", 13));
+    GlobalFree(block);
+
+    block = plugin->getversion(nullptr);  // no length to write: still the block
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(blockbytes(block, 13), std::string("HEADLINE/1.0", 13));
+    GlobalFree(block);
+}
+
+TEST(loadunload, takeblockandreturnone) {
+    EXPECT_EQ(plugin->unload(), 1);
+    EXPECT_EQ(plugin->load(nullptr), 1);
+    const long before = liveblocks();
+    HGLOBAL block = newblock("host");
+    EXPECT_EQ(plugin->load(block), 1);
+    EXPECT_EQ(liveblocks(), before);
+    int notablock = 0;
+    EXPECT_EQ(plugin->load(&notablock), 1);
+    EXPECT_EQ(plugin->unload(), 1);
+}
+
+TEST(execute, convertstwolinelistfrom30bytepath) {
+    // Two lines of a 5-byte first field, a 1-byte second and a 6-byte third.
+    const listfixture file("first\tb\tthird!\nfifth\tb\tsixth!\n", "headline-fixture-of-30-bytes.1");
+    ASSERT_EQ(file.path().size(), 30u);
+    const outcome result = runexecute(file.path(), 30);
+    EXPECT_FALSE(result.returnedpath);
+    EXPECT_EQ(result.length, 46);
+    EXPECT_EQ(result.text, headlineline("first", "third!") + headlineline("fifth", "sixth!"));
+}
+
+struct executecase {
+    const char* name;
+    std::string block;  // the path block's bytes
+    headlineint length;
+    bool converts;
+    std::string text;
+};
+
+std::ostream& operator<<(std::ostream& os, const executecase& c) { return os << c.name; }
+
+class executetable : public testing::TestWithParam<executecase> {};
+
+TEST_P(executetable, givesoneblockback) {
+    const executecase& c = GetParam();
+    const listfixture list("a\tb\tc\n", "list-a.txt");
+    const listfixture empty("", "list-empty.txt");
+    const outcome result = runexecute(c.block, c.length);
+    EXPECT_EQ(result.returnedpath, !c.converts);
+    if (c.converts) {
+        EXPECT_EQ(result.text, c.text);
+        EXPECT_EQ(result.length, static_cast<headlineint>(c.text.size()));
+    }
+}
+
+const executecase executecases[] = {
+    {"converts", "list-a.txt", 10, true, headlineline("a", "c")},
+    {"emptylist", "list-empty.txt", 14, true, ""},
+    {"bytespastlength", "list-a.txtjunk", 10, true, headlineline("a", "c")},
+    {"zerobyteinsidelength", std::string("list-a.txt\0junk", 15), 15, true, headlineline("a", "c")},
+    {"missingfile", "no-such-list.txt", 16, false, ""},
+    {"lengthzero", "list-a.txt", 0, false, ""},
+    {"folder", ".", 1, false, ""},
+    {"negativelength", "list-a.txt", -1, false, ""},
+    {"lengthpastblock", "list-a.txt", 4096, false, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(paths, executetable, testing::ValuesIn(executecases), test::casename());
+
+TEST(execute, nullargumentsaresafe) {
+    headlineint length = 4;
+    EXPECT_EQ(plugin->execute(nullptr, &length), nullptr);
+    EXPECT_EQ(length, 4);
+    HGLOBAL block = newblock("list");
+    EXPECT_EQ(plugin->execute(block, nullptr), block);
+    GlobalFree(block);
+}
+
+TEST(execute, threadsgivewhatserialcallsgive) {
+    const listfixture one("a\tb\tc\n\x82\xA0\t\t\x82\xA2\n", "list-threads-1.txt");
+    const listfixture two(std::string(5000, '\n'), "list-threads-2.txt");
+    const std::vector<std::string> paths = {one.path(), two.path(), "no-such-list.txt"};
+    std::vector<outcome> serial;
+    for (const auto& p : paths) serial.push_back(runexecute(p, static_cast<headlineint>(p.size())));
+
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (std::size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                const std::size_t which = (static_cast<std::size_t>(i) + t) % paths.size();
+                const outcome o = runexecute(paths[which], static_cast<headlineint>(paths[which].size()), false);
+                if (o.returnedpath != serial[which].returnedpath || o.text != serial[which].text) ++mismatches[t];
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+#ifndef _WIN32
+// Failures on purpose, through the stand-in.
+
+TEST(getversion, failedallocationgivesnullandzero) {
+    standinfailalloc(1, 0);
+    headlineint length = 7;
+    EXPECT_EQ(plugin->getversion(&length), nullptr);
+    standinfailalloc(0, 0);
+    EXPECT_EQ(length, 0);
+}
+
+TEST(execute, everyallocationfailurehandsblockback) {
+    const listfixture list("a\tb\tc\n", "list-alloc.txt");
+    for (long nth = 1;; ++nth) {
+        const long before = standinliveblocks();
+        HGLOBAL path = newblock(list.path());
+        headlineint length = static_cast<headlineint>(list.path().size());
+        standinfailalloc(nth, 0);
+        HGLOBAL returned = plugin->execute(path, &length);
+        const bool failed = standinallocfailed() != 0;
+        standinfailalloc(0, 0);
+        if (!failed) {
+            EXPECT_NE(returned, path);
+            EXPECT_EQ(blockbytes(returned, 15), headlineline("a", "c") + '\0');
+            GlobalFree(returned);
+            EXPECT_EQ(standinliveblocks(), before);
+            break;
+        }
+        EXPECT_EQ(returned, path) << "allocation " << nth;
+        EXPECT_EQ(length, static_cast<headlineint>(list.path().size()));
+        EXPECT_EQ(blockbytes(path, list.path().size()), list.path());
+        GlobalFree(path);
+        EXPECT_EQ(standinliveblocks(), before);
+    }
+}
+
+TEST(execute, blockthatcannotbelockedcomesback) {
+    const listfixture list("a\tb\tc\n", "list-lock.txt");
+    HGLOBAL path = newblock(list.path());
+    headlineint length = static_cast<headlineint>(list.path().size());
+    standinfaillock(1);
+    HGLOBAL returned = plugin->execute(path, &length);
+    standinfaillock(0);
+    EXPECT_EQ(returned, path);
+    EXPECT_EQ(length, static_cast<headlineint>(list.path().size()));
+    GlobalFree(path);
+}
+
+TEST(standin, globalcallsarefoundfromplugin) {
+    // A host may look the memory calls up from the plug-in's handle, as it
+    // would KERNEL32's; they must be the very ones this program uses.
+    void* handle = dlopen(pluginpath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(dlsym(handle, "GlobalAlloc"), reinterpret_cast<void*>(&GlobalAlloc));
+    EXPECT_EQ(dlsym(handle, "GlobalFree"), reinterpret_cast<void*>(&GlobalFree));
+    dlclose(handle);
+
+    EXPECT_EQ(GlobalSize(nullptr), 0u);
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, 5);
+    EXPECT_EQ(GlobalSize(block) % 8, 0u);
+    EXPECT_GE(GlobalSize(block), 5u);
+    EXPECT_EQ(GlobalFree(block), nullptr);
+    EXPECT_EQ(GlobalFree(block), block) << "a freed block is refused";
+}
+#endif
+
+}  // namespace
+}  // namespace headline
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: plugintests PLUGIN\n");
+        return 2;
+    }
+    headline::pluginpath = argv[1];
+    std::string error;
+    const auto library = headline::pluginlibrary::open(headline::pluginpath, error);
+    if (!library) {
+        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], error.c_str());
+        return 2;
+    }
+    headline::plugin = &library->api();
+    return RUN_ALL_TESTS();
+}
