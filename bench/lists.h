@@ -1,0 +1,40 @@
+// Update lists for measuring the conversion, made the same way every time
+// (a fixed seed and our own generator, not the standard library's
+// distributions, whose results vary between implementations).
+#ifndef HEADLINE_BENCH_LISTS_H
+#define HEADLINE_BENCH_LISTS_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace headline::bench {
+
+enum class listkind {
+    // Site name, address, what was updated, date; TABs between, CR LF ends;
+    // mostly double-byte Shift_JIS in the first and third fields.
+    realistic,
+    // Bare LFs: every byte in gives a line of fixed text out.
+    blank,
+    // First and third fields past the 1024-byte cut, long second fields.
+    longfields,
+};
+
+struct listspec {
+    std::string name;  // e.g. "realistic-64M"
+    listkind kind;
+    std::size_t size;  // bytes, exactly
+};
+
+// The lists the measurements use, smallest first.
+std::vector<listspec> benchlists();
+
+// The bytes of a list; the same spec gives the same bytes.
+std::string makelist(const listspec& spec);
+
+// Writes the list to `path`; false when the file cannot be written.
+bool writelist(const listspec& spec, const std::string& path);
+
+}  // namespace headline::bench
+
+#endif
