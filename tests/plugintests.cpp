@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "pluginlibrary.h"
+#include "pluginmain.h"
 #ifndef _WIN32
 #include <dlfcn.h>
 
@@ -18,27 +18,12 @@
 namespace headline {
 namespace {
 
+using test::blockbytes;
 using test::headlineline;
 using test::listfixture;
-
-std::string pluginpath;
-const pluginapi* plugin = nullptr;
-
-HGLOBAL newblock(const std::string& bytes) {
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size() + 1);
-    auto* into = static_cast<char*>(GlobalLock(block));
-    std::memcpy(into, bytes.data(), bytes.size());
-    into[bytes.size()] = '\x7f';  // no zero byte after the given bytes
-    GlobalUnlock(block);
-    return block;
-}
-
-std::string blockbytes(HGLOBAL block, std::size_t count) {
-    const auto* from = static_cast<const char*>(GlobalLock(block));
-    std::string bytes(from, count);
-    GlobalUnlock(block);
-    return bytes;
-}
+using test::newblock;
+using test::plugin;
+using test::pluginpath;
 
 long liveblocks() {
 #ifdef _WIN32
@@ -259,20 +244,3 @@ TEST(standin, globalcallsarefoundfromplugin) {
 
 }  // namespace
 }  // namespace headline
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: plugintests PLUGIN\n");
-        return 2;
-    }
-    headline::pluginpath = argv[1];
-    std::string error;
-    const auto library = headline::pluginlibrary::open(headline::pluginpath, error);
-    if (!library) {
-        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], error.c_str());
-        return 2;
-    }
-    headline::plugin = &library->api();
-    return RUN_ALL_TESTS();
-}

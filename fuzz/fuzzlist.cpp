@@ -1,0 +1,68 @@
+// libFuzzer target: formatlist against the plain reference, for every input
+// under both lead byte sets (code page 932's and the empty one), with the
+// output limit where it is, exactly at the text's length and one byte short.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "convertlist.h"
+#include "referencelist.h"
+
+namespace headline::fuzz {
+namespace {
+
+// The list as readlist gives it: the bytes and two zero bytes.
+bytes loadlist(const std::string& content) {
+    bytes list;
+    list.data = std::make_unique<char[]>(content.size() + 2);
+    std::memcpy(list.data.get(), content.data(), content.size());
+    list.length = content.size();
+    return list;
+}
+
+std::optional<std::string> format(const std::string& content, const leadbyteset& lead, std::size_t maxlength) {
+    const auto text = formatlist(loadlist(content), lead, maxlength);
+    if (!text) return std::nullopt;
+    if (text->data[text->length] != '\0') {
+        std::fprintf(stderr, "the text is not followed by a zero byte\n");
+        std::abort();
+    }
+    return std::string(text->data.get(), text->length);
+}
+
+void printbytes(const char* what, const std::string& bytes) {
+    std::fprintf(stderr, "%s (%zu bytes):", what, bytes.size());
+    for (const char c : bytes) std::fprintf(stderr, " %02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    std::fprintf(stderr, "\n");
+}
+
+void expectsame(const std::string& content, const char* leadname, const leadbyteset& lead, std::size_t maxlength) {
+    const auto expected = referencelist(content, lead, maxlength);
+    const auto actual = format(content, lead, maxlength);
+    if (actual == expected) return;
+    std::fprintf(stderr, "formatlist differs from the reference, lead bytes %s, limit %zu\n", leadname, maxlength);
+    printbytes("list", content);
+    if (expected) printbytes("expected", *expected); else std::fprintf(stderr, "expected: failure\n");
+    if (actual) printbytes("actual", *actual); else std::fprintf(stderr, "actual: failure\n");
+    std::abort();
+}
+
+}  // namespace
+}  // namespace headline::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace headline;
+    static const leadbyteset cp932 = leadbytes932();
+    static const leadbyteset none;
+    const std::string content(reinterpret_cast<const char*>(data), size);
+    for (const auto& [name, lead] : {std::pair{"932", &cp932}, std::pair{"none", &none}}) {
+        fuzz::expectsame(content, name, *lead, maxtextlength);
+        const auto text = fuzz::referencelist(content, *lead, maxtextlength);
+        fuzz::expectsame(content, name, *lead, text->size());
+        if (!text->empty()) fuzz::expectsame(content, name, *lead, text->size() - 1);
+    }
+    return 0;
+}
