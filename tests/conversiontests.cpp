@@ -113,23 +113,6 @@ TEST(formatlist, failswhentextwouldpassthelimit) {
     EXPECT_EQ(text->length, exact);
 }
 
-TEST(formatlist, textpast32bitlengthfails) {
-    // Blank lines give 12 bytes of text each: this many give 2^31 + 4 bytes,
-    // one more than the host's 32-bit length can carry.
-    constexpr std::size_t lines = (std::size_t{1} << 31) / fixedlinelength + 1;
-    static_assert(lines * fixedlinelength > maxtextlength && (lines - 1) * fixedlinelength <= maxtextlength);
-    const long before = test::liveallocations();
-    {
-        bytes list;
-        list.data = std::make_unique_for_overwrite<char[]>(lines + 2);
-        std::memset(list.data.get(), '\n', lines);
-        list.data[lines] = list.data[lines + 1] = 0;
-        list.length = lines;
-        EXPECT_FALSE(formatlist(std::move(list), leadbytes932()));
-    }
-    EXPECT_EQ(test::liveallocations(), before);
-}
-
 // File access that fails or comes up short where a test says.
 struct fakefile {
     static inline char object = 0;
@@ -194,6 +177,29 @@ const iocase iocases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(io, iofailures, testing::ValuesIn(iocases), test::casename());
+
+TEST(convertlist, textpast32bitlengthfails) {
+    // Blank lines give 12 bytes of text each: this many give 2^31 + 4 bytes,
+    // one more than the host's 32-bit length can carry. A 32-bit process
+    // runs out of memory first; either way the conversion fails cleanly.
+    constexpr std::size_t lines = (std::size_t{1} << 31) / fixedlinelength + 1;
+    static_assert(lines * fixedlinelength > maxtextlength && (lines - 1) * fixedlinelength <= maxtextlength);
+    const listfileops blanklines = {
+        [](const char*) { return fakefile::handle; },
+        [](std::FILE*, std::uint64_t& n) {
+            n = lines;
+            return true;
+        },
+        [](std::FILE*, void* into, std::size_t count) {
+            std::memset(into, '\n', count);
+            return count;
+        },
+        [](std::FILE*) {},
+    };
+    const long before = test::liveallocations();
+    EXPECT_FALSE(convertlist("any", leadbytes932(), blanklines));
+    EXPECT_EQ(test::liveallocations(), before);
+}
 
 TEST(readlist, fakefilereadsinfull) {
     fakefile::opens = fakefile::haslength = true;
