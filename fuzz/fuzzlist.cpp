@@ -33,9 +33,11 @@ std::optional<std::string> format(const std::string& content, const leadbyteset&
     return std::string(text->data.get(), text->length);
 }
 
-void printbytes(const char* what, const std::string& bytes) {
-    std::fprintf(stderr, "%s (%zu bytes):", what, bytes.size());
-    for (const char c : bytes) std::fprintf(stderr, " %02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+// Up to 64 bytes from `from`, in hex; the whole input is in the crash file.
+void printbytes(const char* what, const std::string& bytes, std::size_t from) {
+    std::fprintf(stderr, "%s (%zu bytes) from byte %zu:", what, bytes.size(), from);
+    for (std::size_t i = from; i < bytes.size() && i < from + 64; ++i)
+        std::fprintf(stderr, " %02x", static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
     std::fprintf(stderr, "\n");
 }
 
@@ -44,9 +46,15 @@ void expectsame(const std::string& content, const char* leadname, const leadbyte
     const auto actual = format(content, lead, maxlength);
     if (actual == expected) return;
     std::fprintf(stderr, "formatlist differs from the reference, lead bytes %s, limit %zu\n", leadname, maxlength);
-    printbytes("list", content);
-    if (expected) printbytes("expected", *expected); else std::fprintf(stderr, "expected: failure\n");
-    if (actual) printbytes("actual", *actual); else std::fprintf(stderr, "actual: failure\n");
+    printbytes("list", content, 0);
+    if (expected && actual) {
+        std::size_t at = 0;
+        while (at < expected->size() && at < actual->size() && (*expected)[at] == (*actual)[at]) ++at;
+        printbytes("expected", *expected, at);
+        printbytes("actual", *actual, at);
+    } else {
+        std::fprintf(stderr, "%s\n", expected ? "expected text, formatlist failed" : "expected failure, formatlist gave text");
+    }
     std::abort();
 }
 
