@@ -2,6 +2,7 @@
 // name. The path of the plug-in is the program's first argument.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -25,13 +26,15 @@ using test::newblock;
 using test::plugin;
 using test::pluginpath;
 
-long liveblocks() {
+// Windows keeps no count of live blocks: there the block counts are left
+// out, and the native run, through the stand-in, checks ownership.
 #ifdef _WIN32
-    return 0;  // Windows keeps no count; the native build checks ownership
+constexpr bool blockscounted = false;
+long liveblocks() { return 0; }
 #else
-    return standinliveblocks();
+constexpr bool blockscounted = true;
+long liveblocks() { return standinliveblocks(); }
 #endif
-}
 
 // What one execute call gave: the block, whether it is the passed one, the
 // length after the call and the text.
@@ -44,7 +47,7 @@ struct outcome {
 // Calls execute with `pathbytes` in a block and `length` beside it, checks
 // ownership (exactly one block is the host's afterwards, unless other
 // threads allocate meanwhile) and frees it.
-outcome runexecute(const std::string& pathbytes, headlineint length, bool countblocks = true) {
+outcome runexecute(const std::string& pathbytes, headlineint length, bool countblocks = blockscounted) {
     const long before = liveblocks();
     HGLOBAL path = newblock(pathbytes);
     outcome result;
@@ -153,6 +156,37 @@ TEST(execute, nullargumentsaresafe) {
     HGLOBAL block = newblock("list");
     EXPECT_EQ(plugin->execute(block, nullptr), block);
     GlobalFree(block);
+}
+
+// The lead byte set is the system's, fixed when the plug-in was loaded (the
+// stand-in reports 932). Each line is one byte value, TAB, a, TAB, b, TAB, c:
+// a lead byte takes the TAB into its character, leaving the fields
+// "X<TAB>a", "b", "c"; any other byte leaves "X", "a", "b", "c".
+TEST(execute, tabafterleadbytefollowssystemcodepage) {
+    const UINT codepage = GetACP();
+    if (codepage != 932 && codepage != 1252) GTEST_SKIP() << "no expectation for code page " << codepage;
+    // Around the edges of 932's lead byte ranges 0x81-0x9F and 0xE0-0xFC.
+    const unsigned char firsts[] = {0x80, 0x81, 0x9F, 0xA0, 0xDF, 0xE0, 0xFC, 0xFD};
+    std::string list;
+    std::string expected;
+    for (const unsigned char first : firsts) {
+        const std::string x(1, static_cast<char>(first));
+        list += x + "\x09" "a\x09" "b\x09" "c\n";
+        const bool lead = codepage == 932 && ((first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xFC));
+        expected += lead ? headlineline(x + "\x09" "a", "c") : headlineline(x, "b");
+    }
+    const listfixture file(list, "list-codepage.txt");
+    const outcome result = runexecute(file.path(), static_cast<headlineint>(file.path().size()));
+    EXPECT_FALSE(result.returnedpath);
+    EXPECT_EQ(result.text, expected) << "code page " << codepage;
+}
+
+// scripts/testwindows names the code page that Wine must give each of its
+// passes; a pass that ran under another one fails here.
+TEST(system, codepageisthenamedone) {
+    const char* named = std::getenv("HEADLINE_TEST_CODEPAGE");
+    if (named == nullptr) GTEST_SKIP() << "HEADLINE_TEST_CODEPAGE is not set";
+    EXPECT_EQ(std::to_string(GetACP()), named);
 }
 
 TEST(execute, threadsgivewhatserialcallsgive) {
