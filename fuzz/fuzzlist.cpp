@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [name, lead] : {std::pair{"932", &cp932}, std::pair{"none", &none}}) {
         fuzz::expectsame(content, name, *lead, maxtextlength);
         const auto text = fuzz::referencelist(content, *lead, maxtextlength);
+        if (!text) continue;  // only past 2^31 - 1 bytes of text
         fuzz::expectsame(content, name, *lead, text->size());
         if (!text->empty()) fuzz::expectsame(content, name, *lead, text->size() - 1);
     }
