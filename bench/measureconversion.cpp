@@ -120,6 +120,7 @@ bool measurememory(input& in) {
 // Console output as usual; keeps the median real time of every benchmark.
 class keepmedians : public benchmark::ConsoleReporter {
 public:
+    keepmedians() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;

@@ -51,6 +51,19 @@ std::string taketext(HGLOBAL block, headlineint length) {
     return text;
 }
 
+// Writes the text of a block the plug-in returned straight from the block
+// (a list's text can be large), then frees it; false when writing failed.
+bool writetext(HGLOBAL block, headlineint length, std::FILE* to) {
+    bool written = false;
+    if (const auto* from = static_cast<const char*>(GlobalLock(block))) {
+        const auto n = static_cast<std::size_t>(length);
+        written = std::fwrite(from, 1, n, to) == n && std::fflush(to) == 0;
+        GlobalUnlock(block);
+    }
+    GlobalFree(block);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,9 +121,7 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        const std::string text = taketext(result, length);
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-            return fail("cannot write the headline text", 1);
+        if (!writetext(result, length, stdout)) return fail("cannot write the headline text", 1);
     }
     plugin.unload();
     return status;

@@ -29,6 +29,15 @@ std::optional<std::string> convert(const std::string& path, const leadbyteset& l
     return std::string(text->data.get(), text->length);
 }
 
+// A list as readlist gives it: the bytes and two zero bytes.
+bytes loadlist(const std::string& content) {
+    bytes list;
+    list.data = std::make_unique<char[]>(content.size() + 2);
+    std::memcpy(list.data.get(), content.data(), content.size());
+    list.length = content.size();
+    return list;
+}
+
 struct formatcase {
     const char* name;
     std::string list;
@@ -97,13 +106,7 @@ TEST(formatlist, textlengthis12perlineplusfields) {
 
 TEST(formatlist, failswhentextwouldpassthelimit) {
     const std::string content = "a\tb\tc\nd\te\tf\n";
-    const auto load = [&] {
-        bytes list;
-        list.data = std::make_unique<char[]>(content.size() + 2);
-        std::memcpy(list.data.get(), content.data(), content.size());
-        list.length = content.size();
-        return list;
-    };
+    const auto load = [&] { return loadlist(content); };
     const long before = test::liveallocations();
     const std::size_t exact = 2 * (fixedlinelength + 2);
     EXPECT_FALSE(formatlist(load(), leadbytes932(), exact - 1));
@@ -111,6 +114,50 @@ TEST(formatlist, failswhentextwouldpassthelimit) {
     const auto text = formatlist(load(), leadbytes932(), exact);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->length, exact);
+}
+
+// The list is scanned in blocks of bytes; lines and separators fall on
+// every position of a block, and fields end near the end of the list.
+TEST(formatlist, stopsanywhereinablock) {
+    for (std::size_t k = 0; k < 300; ++k) {
+        SCOPED_TRACE(testing::Message() << "shifted by " << k);
+        const std::string x(k + 1, 'x');
+        // 81 09 is a character whose trail byte is a TAB.
+        const listfixture lines(x + "\tb\tc\r\n\x81\ty\tz\tw\nd\te\tf");
+        EXPECT_EQ(convert(lines.path(), leadbytes932()),
+                  headlineline(x, "c") + headlineline("\x81\ty", "w") + headlineline("d", "f"));
+        const listfixture blanks(std::string(k, '\n') + "a\tb\tc" + x + "\n\n\n");
+        std::string blanktext;
+        for (std::size_t i = 0; i < k; ++i) blanktext += headlineline("", "");
+        EXPECT_EQ(convert(blanks.path(), leadbytes932()),
+                  blanktext + headlineline("a", "c" + x) + headlineline("", "") + headlineline("", ""));
+    }
+}
+
+// The output is sized from a bound that counts a long line only up to two
+// cut fields: fields anywhere in long lines must still fit, exactly.
+TEST(formatlist, longlinesfitthebound) {
+    const std::string tabs(3000, '\t');
+    const std::string x3000(3000, 'x');
+    const std::string lines[] = {
+        x3000 + "\t" + x3000 + "\t" + x3000 + "\n",
+        tabs + x3000 + tabs + "b" + tabs + x3000 + tabs + "\n",
+        "a\t" + x3000 + "\tc\n",
+        "\n",
+        x3000 + "\r" + x3000 + "\n",
+    };
+    std::string content;
+    std::string expected;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        content += lines[0] + lines[1] + lines[2] + lines[3] + lines[4];
+        expected += headlineline(x1024, x1024) + headlineline(x1024, x1024) + headlineline("a", "c") +
+                    headlineline("", "") + headlineline(x1024, "");
+    }
+    const auto load = [&] { return loadlist(content); };
+    const auto text = formatlist(load(), leadbytes932(), expected.size());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->data.get(), text->length), expected);
+    EXPECT_FALSE(formatlist(load(), leadbytes932(), expected.size() - 1));
 }
 
 // File access that fails or comes up short where a test says.
