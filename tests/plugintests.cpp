@@ -96,8 +96,11 @@ TEST(loadunload, takeblockandreturnone) {
     HGLOBAL block = newblock("host");
     EXPECT_EQ(plugin->load(block), 1);
     EXPECT_EQ(liveblocks(), before);
+#ifndef _WIN32
+    // Only the stand-in refuses a handle it did not give out; Windows may not.
     int notablock = 0;
     EXPECT_EQ(plugin->load(&notablock), 1);
+#endif
     EXPECT_EQ(plugin->unload(), 1);
 }
 
