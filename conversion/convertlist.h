@@ -46,7 +46,8 @@ std::optional<bytes> readlist(std::string path, const listfileops& ops = stdlist
 
 // Formats a loaded list (as readlist gives it) into headline text. Consumes
 // the list: it is released before return, on success and on failure. Fails
-// when the output cannot be allocated or would be longer than `maxlength`.
+// when the text would be longer than `maxlength`. Like readlist, it throws
+// std::bad_alloc when memory runs out; convertlist turns that into failure.
 std::optional<bytes> formatlist(bytes list, const leadbyteset& lead,
                                 std::size_t maxlength = maxtextlength);
 
