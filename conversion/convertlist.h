@@ -39,9 +39,10 @@ inline constexpr std::size_t fixedlinelength = 12;
 
 // Loads the file at `path` as stored, followed by two zero bytes; `length`
 // is the file's length. Fails (nullopt) when the file cannot be opened,
-// is not a regular file, its length cannot be taken or held in memory,
-// the buffer cannot be allocated, or the read comes up short. The path is
-// released once the open has been tried; the file is closed on every path.
+// is not a regular file, its length cannot be taken or held in memory, or
+// the read comes up short; throws std::bad_alloc when the buffer cannot be
+// allocated. The path is released once the open has been tried; the file is
+// closed on every path.
 std::optional<bytes> readlist(std::string path, const listfileops& ops = stdlistfileops);
 
 // Formats a loaded list (as readlist gives it) into headline text. Consumes
