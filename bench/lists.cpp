@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace headline::bench {
 namespace {
@@ -103,6 +104,23 @@ std::vector<listspec> benchlists() {
         {"realistic-64M", listkind::realistic, 64 * mib},  {"blank-64M", listkind::blank, 64 * mib},
         {"longfields-64M", listkind::longfields, 64 * mib},
     };
+}
+
+std::optional<listspec> namedlist(const std::string& name) {
+    const std::pair<const char*, listkind> kinds[] = {
+        {"realistic-", listkind::realistic}, {"blank-", listkind::blank}, {"longfields-", listkind::longfields}};
+    for (const auto& [prefix, kind] : kinds) {
+        const std::string p = prefix;
+        if (name.compare(0, p.size(), p) != 0 || name.size() < p.size() + 2 || name.back() != 'M') continue;
+        std::size_t size = 0;
+        for (std::size_t i = p.size(); i + 1 < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9' || size > 4096) return std::nullopt;
+            size = size * 10 + static_cast<std::size_t>(name[i] - '0');
+        }
+        if (size == 0 || size > 4096) return std::nullopt;
+        return listspec{name, kind, size * mib};
+    }
+    return std::nullopt;
 }
 
 std::string makelist(const listspec& spec) {

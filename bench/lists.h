@@ -5,6 +5,7 @@
 #define HEADLINE_BENCH_LISTS_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct listspec {
 
 // The lists the measurements use, smallest first.
 std::vector<listspec> benchlists();
+
+// A list by name: KIND-SIZE, with KIND realistic, blank or longfields and
+// SIZE a whole number of MiB followed by M (as in "blank-32M").
+std::optional<listspec> namedlist(const std::string& name);
 
 // The bytes of a list; the same spec gives the same bytes.
 std::string makelist(const listspec& spec);

@@ -1,5 +1,6 @@
-// makelists FOLDER [NAME...]: writes the benchmark's update lists (all, or
-// those named) into FOLDER, for timing whole processes on them.
+// makelists FOLDER [NAME...]: writes update lists into FOLDER, for timing
+// whole processes on them: those named (as "realistic-64M" or "blank-32M"),
+// or else all that the benchmark uses.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,24 +8,23 @@
 #include "lists.h"
 
 int main(int argc, char** argv) {
-    const auto lists = headline::bench::benchlists();
     std::vector<headline::bench::listspec> wanted;
     for (int i = 2; i < argc; ++i) {
-        bool known = false;
-        for (const auto& spec : lists)
-            if (spec.name == argv[i]) {
-                wanted.push_back(spec);
-                known = true;
-            }
-        if (!known) argc = 0;  // usage
+        const auto spec = headline::bench::namedlist(argv[i]);
+        if (!spec) {
+            std::fprintf(stderr, "makelists: %s is no list name\n", argv[i]);
+            argc = 0;
+            break;
+        }
+        wanted.push_back(*spec);
     }
     if (argc < 2) {
-        std::fputs("usage: makelists FOLDER [NAME...]\nNAME is one of:", stderr);
-        for (const auto& spec : lists) std::fprintf(stderr, " %s", spec.name.c_str());
-        std::fputs("\n", stderr);
+        std::fputs("usage: makelists FOLDER [NAME...]\n"
+                   "NAME: realistic, blank or longfields, a dash and a size in MiB with M, as blank-32M\n",
+                   stderr);
         return 2;
     }
-    if (wanted.empty()) wanted = lists;
+    if (wanted.empty()) wanted = headline::bench::benchlists();
     int status = 0;
     for (const auto& spec : wanted) {
         const std::string path = std::string(argv[1]) + "/" + spec.name;
