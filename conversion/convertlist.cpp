@@ -34,6 +34,17 @@ struct field {
     std::size_t length;
 };
 
+// Asks for the memory a scan reaches soon: the scans below are fast enough
+// that the processor does not always fetch ahead in time by itself.
+constexpr std::size_t fetchahead = 2048;
+void prefetch(const byte* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 struct extent {
     const byte* end;       // the first zero byte
     std::uint64_t bound;  // the most text the lines before it can give
@@ -50,6 +61,7 @@ extent measurelist(const byte* p, const byte* limit) {
     std::uint64_t counted = 0;
     std::size_t run = 0;  // bytes in blocks without an LF since the last LF
     for (; static_cast<std::size_t>(limit - p) >= block; p += block) {
+        prefetch(p + fetchahead);
         byte lfs = 0;
         byte zeros = 0;
         for (std::size_t i = 0; i < block; ++i) {
@@ -105,6 +117,7 @@ public:
             while (mask_ == 0) {
                 if (end_ - block_ <= 64) return end_;
                 block_ += 64;
+                prefetch(block_ + fetchahead);
                 mask_ = lowbytes(block_, end_);
             }
             const byte* at = block_ + std::countr_zero(mask_);
