@@ -45,17 +45,12 @@ void prefetch(const byte* p) {
 #endif
 }
 
-struct extent {
-    const byte* end;       // the first zero byte
-    std::uint64_t bound;  // the most text the lines before it can give
-};
-
-// Finds the first zero byte from p and bounds the text: a line gives the
-// fixed text plus at most its own bytes, and at most two fields' worth of
-// them. Works in blocks that compilers turn into vector code (a block's
-// counts fit in a byte); a run of blocks without an LF counts only until it
-// holds two fields' worth. [p, limit) is readable and holds a zero byte.
-extent measurelist(const byte* p, const byte* limit) {
+// Bounds the text of the lines from p up to the first zero byte: a line
+// gives the fixed text plus at most its own bytes, and at most two fields'
+// worth of them. Works in blocks that compilers turn into vector code (a
+// block's counts fit in a byte); a run of blocks without an LF counts only
+// until it holds two fields' worth. [p, limit) is readable and holds a zero.
+std::uint64_t boundtext(const byte* p, const byte* limit) {
     constexpr std::size_t block = 128;
     std::uint64_t lines = 1;
     std::uint64_t counted = 0;
@@ -77,19 +72,19 @@ extent measurelist(const byte* p, const byte* limit) {
         lines += *p == '\n' ? 1 : 0;
         ++counted;
     }
-    return {p, counted + lines * fixedlinelength};
+    return counted + lines * fixedlinelength;
 }
 
 bool isstop(byte b) { return b == '\t' || b == '\n' || b == '\r'; }
 
-// Bit i is set where p[i] is below 0E, as TAB, LF and CR are, for the 64
-// bytes from p or those before end. Eight bytes at a time where memory
+// Bit i is set where p[i] is below 0E, as TAB, LF, CR and zero are, for the
+// 64 bytes from p or those before limit. Eight bytes at a time where memory
 // holds words little end first: adding 0x72 to the low seven bits of a byte
 // sets its high bit from 0E up, without a carry into the next byte, and one
 // multiplication gathers the eight high bits into the top byte.
-std::uint64_t lowbytes(const byte* p, const byte* end) {
+std::uint64_t lowbytes(const byte* p, const byte* limit) {
     std::uint64_t mask = 0;
-    if (std::endian::native == std::endian::little && end - p >= 64) {
+    if (std::endian::native == std::endian::little && limit - p >= 64) {
         constexpr std::uint64_t ones = 0x0101010101010101u;
         constexpr std::uint64_t highbits = ones * 0x80;
         for (unsigned i = 0; i < 8; ++i) {
@@ -100,27 +95,30 @@ std::uint64_t lowbytes(const byte* p, const byte* end) {
         }
         return mask;
     }
-    const auto n = std::min<std::ptrdiff_t>(64, end - p);
+    const auto n = std::min<std::ptrdiff_t>(64, limit - p);
     for (std::ptrdiff_t i = 0; i < n; ++i) mask |= std::uint64_t{p[i] < 0x0E} << i;
     return mask;
 }
 
-// The TABs, LFs and CRs of the list in order, found 64 bytes at a time, so
-// that the scan does not branch on every byte.
+// The TABs, LFs and CRs of the list in order, up to its first zero byte,
+// found 64 bytes at a time so that the scan does not branch on every byte.
+// Reads each byte before the text is written over it.
 class stopfinder {
 public:
-    stopfinder(const byte* begin, const byte* end) : block_(begin), end_(end), mask_(lowbytes(begin, end)) {}
+    // [begin, limit) is readable and holds a zero byte.
+    stopfinder(const byte* begin, const byte* limit) : block_(begin), limit_(limit), mask_(lowbytes(begin, limit)) {}
 
-    // The next stop; the list's end when there is none.
+    // The next TAB, LF or CR; at the end of the list, its first zero byte,
+    // for good.
     const byte* next() {
         for (;;) {
             while (mask_ == 0) {
-                if (end_ - block_ <= 64) return end_;
                 block_ += 64;
                 prefetch(block_ + fetchahead);
-                mask_ = lowbytes(block_, end_);
+                mask_ = lowbytes(block_, limit_);
             }
             const byte* at = block_ + std::countr_zero(mask_);
+            if (*at == 0) return at;
             mask_ &= mask_ - 1;
             if (isstop(*at)) return at;
         }
@@ -130,14 +128,14 @@ public:
     void skipto(const byte* p) {
         if (p - block_ >= 64) {
             block_ += (p - block_) / 64 * 64;
-            mask_ = lowbytes(block_, end_);
+            mask_ = lowbytes(block_, limit_);
         }
         mask_ &= ~std::uint64_t{0} << (p - block_);
     }
 
 private:
     const byte* block_;
-    const byte* end_;
+    const byte* limit_;
     std::uint64_t mask_;
 };
 
@@ -171,14 +169,15 @@ struct linefields {
 // separate fields, so no field is empty; a TAB that is the trail byte of a
 // character is text. The text ends at the first CR or LF. A lone lead byte
 // left at the end of the text is no field; a lead byte ending a longer
-// field belongs to it. `stops` stands at the line's first stop.
-linefields splitline(const byte* cursor, const byte* end, stopfinder& stops, const leadbyteset& lead) {
+// field belongs to it. `stops` stands at the line's first stop; the line
+// ends at an LF or at the end of the list.
+linefields splitline(const byte* cursor, stopfinder& stops, const leadbyteset& lead) {
     field fields[3] = {{cursor, 0}, {cursor, 0}, {cursor, 0}};  // empty ones point into the list too
     int count = 0;
     const byte* start = cursor;  // of the field being scanned
     const byte* from = cursor;   // a character boundary in it
     const byte* stop = stops.next();
-    for (; stop != end && *stop == '\t'; stop = stops.next()) {
+    for (; *stop == '\t'; stop = stops.next()) {
         if (stop == start) {  // a TAB before any text: part of a separator
             start = from = stop + 1;
         } else if (istrailbyte(from, stop, lead)) {
@@ -191,8 +190,8 @@ linefields splitline(const byte* cursor, const byte* end, stopfinder& stops, con
     }
     if (count < 3 && stop > start && !(stop == start + 1 && lead.contains(*start)))
         fields[count++] = {start, static_cast<std::size_t>(stop - start)};
-    while (stop != end && *stop != '\n') stop = stops.next();
-    return {cutfield(fields[0], lead), cutfield(fields[2], lead), stop != end ? stop + 1 : end};
+    while (*stop != '\n' && *stop != 0) stop = stops.next();
+    return {cutfield(fields[0], lead), cutfield(fields[2], lead), *stop == '\n' ? stop + 1 : stop};
 }
 
 byte* append(byte* out, const void* from, std::size_t n) {
@@ -212,6 +211,92 @@ byte* appendfield(byte* out, field f, const byte* listlimit) {
     std::memcpy(out, f.data, blockcopy);
     return out + f.length;
 }
+
+// Writes a line of text where nothing of the line's own bytes lies within
+// the text's place and blockcopy bytes past it.
+void putline(byte* out, const linefields& line, const byte* listlimit) {
+    out = append(out, linestart, sizeof linestart);
+    out = appendfield(out, line.first, listlimit);
+    out = append(out, linemiddle, sizeof linemiddle);
+    out = appendfield(out, line.third, listlimit);
+    append(out, lineend, sizeof lineend);
+}
+
+// Writes a line of text over its own line, from its start or before: the
+// fields move first, each to a place that ends before the next field
+// starts, then the fixed text fills the gaps.
+void putlineover(byte* out, const linefields& line) {
+    byte* const middle = out + sizeof linestart + line.first.length;
+    byte* const tail = middle + sizeof linemiddle + line.third.length;
+    std::memmove(out + sizeof linestart, line.first.data, line.first.length);
+    std::memmove(middle + sizeof linemiddle, line.third.data, line.third.length);
+    std::memcpy(out, linestart, sizeof linestart);
+    std::memcpy(middle, linemiddle, sizeof linemiddle);
+    std::memcpy(tail, lineend, sizeof lineend);
+}
+
+// Where the text goes. First over the list itself: a line's text takes the
+// place of the lines read so far and of its own line, which are no longer
+// needed, and then the list's buffer becomes the text's. Lists whose lines
+// give less text than they hold (dropping the second field and the date)
+// need no more memory. The first line whose text does not fit there moves
+// the text to a buffer of its own, sized once from a bound on the rest.
+class textsink {
+public:
+    textsink(bytes& list, std::size_t maxlength)
+        : list_(list),
+          listlimit_(reinterpret_cast<const byte*>(list.data.get()) + list.length + 2),
+          begin_(reinterpret_cast<byte*>(list.data.get())),
+          out_(begin_),
+          room_(maxlength) {}
+
+    // The place for the `need` bytes of text of the line from `line` up to
+    // `next`; null when the text would pass maxlength. Throws
+    // std::bad_alloc when a buffer of its own cannot be had.
+    byte* place(const byte* line, const byte* next, std::size_t need) {
+        if (inlist() && need > static_cast<std::size_t>(next - out_)) moveout(line);
+        if (need > room_) return nullptr;  // the bound holds any text
+        byte* at = out_;
+        out_ += need;
+        room_ -= need;
+        return at;
+    }
+
+    // Whether a line's text at `at` is clear of the line, which starts at
+    // `line`, with blockcopy bytes to spare.
+    bool clearof(const byte* at, std::size_t need, const byte* line) const {
+        return !inlist() || static_cast<std::size_t>(line - at) >= need + blockcopy;
+    }
+
+    // The text, followed by a zero byte; the list's buffer, or else released.
+    bytes finish() {
+        *out_ = 0;
+        bytes text = inlist() ? std::move(list_) : std::move(own_);
+        text.length = static_cast<std::size_t>(out_ - begin_);
+        list_.data.reset();
+        return text;
+    }
+
+private:
+    bool inlist() const { return own_.data == nullptr; }
+
+    void moveout(const byte* line) {
+        const auto used = static_cast<std::size_t>(out_ - begin_);
+        room_ = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, listlimit_), room_));
+        own_.data = std::make_unique_for_overwrite<char[]>(used + room_ + 1 + blockcopy);
+        auto* const own = reinterpret_cast<byte*>(own_.data.get());
+        std::memcpy(own, begin_, used);
+        begin_ = own;
+        out_ = own + used;
+    }
+
+    bytes& list_;
+    const byte* listlimit_;
+    bytes own_;
+    byte* begin_;  // of the text
+    byte* out_;    // where the next line's text goes
+    std::size_t room_;  // bytes the text may still take
+};
 
 }  // namespace
 
@@ -238,43 +323,30 @@ std::optional<bytes> readlist(std::string path, const listfileops& ops) {
 std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength) {
     const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
     const auto* const listlimit = begin + list.length + 2;  // readlist's two zero bytes
-    // The first zero byte ends the list. One allocation from the bound holds
-    // any text, so nothing is moved later.
-    const auto [end, bound] = measurelist(begin, listlimit);
-    const auto capacity = static_cast<std::size_t>(std::min<std::uint64_t>(bound, maxlength));
-
-    bytes text;
-    text.data = std::make_unique_for_overwrite<char[]>(capacity + 1 + blockcopy);
-    auto* const outbegin = reinterpret_cast<byte*>(text.data.get());
-    byte* out = outbegin;
-    std::size_t room = capacity;
-
-    stopfinder stops(begin, end);
-    for (const byte* cursor = begin; cursor < end;) {
+    textsink text(list, maxlength);
+    stopfinder stops(begin, listlimit);
+    for (const byte* cursor = begin; *cursor != 0;) {  // the first zero byte ends the list
         if (*cursor == '\n') {  // blank lines, often many in a row
             do {
-                if (room < sizeof blankline) return std::nullopt;
-                room -= sizeof blankline;
-                out = append(out, blankline, sizeof blankline);
+                byte* at = text.place(cursor, cursor + 1, sizeof blankline);
+                if (at == nullptr) return std::nullopt;
+                std::memcpy(at, blankline, sizeof blankline);
             } while (*++cursor == '\n');
             stops.skipto(cursor);
             continue;
         }
-        const linefields line = splitline(cursor, end, stops, lead);
+        const linefields line = splitline(cursor, stops, lead);
         const std::size_t need = fixedlinelength + line.first.length + line.third.length;
-        if (need > room) return std::nullopt;  // only when the text would pass maxlength
-        room -= need;
-        out = append(out, linestart, sizeof linestart);
-        out = appendfield(out, line.first, listlimit);
-        out = append(out, linemiddle, sizeof linemiddle);
-        out = appendfield(out, line.third, listlimit);
-        out = append(out, lineend, sizeof lineend);
+        byte* at = text.place(cursor, line.next, need);
+        if (at == nullptr) return std::nullopt;
+        if (text.clearof(at, need, cursor)) {
+            putline(at, line, listlimit);
+        } else {
+            putlineover(at, line);
+        }
         cursor = line.next;
     }
-    list.data.reset();
-    *out = 0;
-    text.length = static_cast<std::size_t>(out - outbegin);
-    return text;
+    return text.finish();
 }
 
 std::optional<bytes> convertlist(std::string path, const leadbyteset& lead, const listfileops& ops) noexcept {

@@ -46,7 +46,8 @@ inline constexpr std::size_t fixedlinelength = 12;
 std::optional<bytes> readlist(std::string path, const listfileops& ops = stdlistfileops);
 
 // Formats a loaded list (as readlist gives it) into headline text. Consumes
-// the list: it is released before return, on success and on failure. Fails
+// the list: its buffer is released before return, or on success may hold
+// the text, which is written over the lines as they are read. Fails
 // when the text would be longer than `maxlength`. Like readlist, it throws
 // std::bad_alloc when memory runs out; convertlist turns that into failure.
 std::optional<bytes> formatlist(bytes list, const leadbyteset& lead,
