@@ -93,6 +93,11 @@ const formatcase formatcases[] = {
     // U+65E5 U+8A18 (nikki) and a URL, as update lists carry them.
     {"shiftjisline", "\x93\xfa\x8b\x4c\thttp://example.jp/\t\x93\xfa\x8b\x4c\t2026/12/14\r\n", leadset::cp932,
      headlineline("\x93\xfa\x8b\x4c", "\x93\xfa\x8b\x4c")},
+    // The text is written over the list while it fits there: the first line
+    // leaves room for two blank lines, the third blank line moves it out.
+    {"fitsthenmovesout", "a\t" + std::string(40, 'u') + "\tc\n\n\n\n\n\nd\te\tf", leadset::cp932,
+     headlineline("a", "c") + headlineline("", "") + headlineline("", "") + headlineline("", "") +
+         headlineline("", "") + headlineline("", "") + headlineline("d", "f")},
 };
 
 INSTANTIATE_TEST_SUITE_P(lists, formattable, testing::ValuesIn(formatcases), test::casename());
