@@ -97,7 +97,7 @@ void putlongfieldsline(std::string& s, randomsource& r) {
 
 }  // namespace
 
-std::vector<listspec> benchlists() {
+std::vector<listshape> benchlists() {
     return {
         {"realistic-1M", listkind::realistic, 1 * mib},    {"realistic-8M", listkind::realistic, 8 * mib},
         {"blank-8M", listkind::blank, 8 * mib},            {"longfields-8M", listkind::longfields, 8 * mib},
@@ -106,7 +106,7 @@ std::vector<listspec> benchlists() {
     };
 }
 
-std::optional<listspec> namedlist(const std::string& name) {
+std::optional<listshape> namedlist(const std::string& name) {
     const std::pair<const char*, listkind> kinds[] = {
         {"realistic-", listkind::realistic}, {"blank-", listkind::blank}, {"longfields-", listkind::longfields}};
     for (const auto& [prefix, kind] : kinds) {
@@ -118,37 +118,37 @@ std::optional<listspec> namedlist(const std::string& name) {
             size = size * 10 + static_cast<std::size_t>(name[i] - '0');
         }
         if (size == 0 || size > 4096) return std::nullopt;
-        return listspec{name, kind, size * mib};
+        return listshape{name, kind, size * mib};
     }
     return std::nullopt;
 }
 
-std::string makelist(const listspec& spec) {
-    if (spec.kind == listkind::blank) return std::string(spec.size, '\n');
-    randomsource r(spec.kind == listkind::realistic ? 0x6865616469u : 0x6C6F6E67u);
+std::string makelist(const listshape& shape) {
+    if (shape.kind == listkind::blank) return std::string(shape.size, '\n');
+    randomsource r(shape.kind == listkind::realistic ? 0x6865616469u : 0x6C6F6E67u);
     std::string list;
-    list.reserve(spec.size);
+    list.reserve(shape.size);
     std::string line;
     for (;;) {
         line.clear();
-        if (spec.kind == listkind::realistic)
+        if (shape.kind == listkind::realistic)
             putrealisticline(line, r);
         else
             putlongfieldsline(line, r);
-        if (line.size() > spec.size - list.size()) break;
+        if (line.size() > shape.size - list.size()) break;
         list += line;
     }
     // Fill up to the exact size with a line of plain letters, so that no
     // character is cut in two at the end.
-    const std::size_t left = spec.size - list.size();
+    const std::size_t left = shape.size - list.size();
     if (left >= 3) list.append(left - 2, 'x');
     if (left >= 2) list += '\r';
     if (left >= 1) list += '\n';
     return list;
 }
 
-bool writelist(const listspec& spec, const std::string& path) {
-    const std::string list = makelist(spec);
+bool writelist(const listshape& shape, const std::string& path) {
+    const std::string list = makelist(shape);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     return file && std::fwrite(list.data(), 1, list.size(), file.get()) == list.size() && std::fflush(file.get()) == 0;
 }

@@ -21,24 +21,24 @@ enum class listkind {
     longfields,
 };
 
-struct listspec {
+struct listshape {
     std::string name;  // e.g. "realistic-64M"
     listkind kind;
     std::size_t size;  // bytes, exactly
 };
 
 // The lists the measurements use, smallest first.
-std::vector<listspec> benchlists();
+std::vector<listshape> benchlists();
 
 // A list by name: KIND-SIZE, with KIND realistic, blank or longfields and
 // SIZE a whole number of MiB followed by M (as in "blank-32M").
-std::optional<listspec> namedlist(const std::string& name);
+std::optional<listshape> namedlist(const std::string& name);
 
-// The bytes of a list; the same spec gives the same bytes.
-std::string makelist(const listspec& spec);
+// The bytes of a list; the same shape gives the same bytes.
+std::string makelist(const listshape& shape);
 
 // Writes the list to `path`; false when the file cannot be written.
-bool writelist(const listspec& spec, const std::string& path);
+bool writelist(const listshape& shape, const std::string& path);
 
 }  // namespace headline::bench
 

@@ -8,15 +8,15 @@
 #include "lists.h"
 
 int main(int argc, char** argv) {
-    std::vector<headline::bench::listspec> wanted;
+    std::vector<headline::bench::listshape> wanted;
     for (int i = 2; i < argc; ++i) {
-        const auto spec = headline::bench::namedlist(argv[i]);
-        if (!spec) {
+        const auto shape = headline::bench::namedlist(argv[i]);
+        if (!shape) {
             std::fprintf(stderr, "makelists: %s is no list name\n", argv[i]);
             argc = 0;
             break;
         }
-        wanted.push_back(*spec);
+        wanted.push_back(*shape);
     }
     if (argc < 2) {
         std::fputs("usage: makelists FOLDER [NAME...]\n"
@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
     }
     if (wanted.empty()) wanted = headline::bench::benchlists();
     int status = 0;
-    for (const auto& spec : wanted) {
-        const std::string path = std::string(argv[1]) + "/" + spec.name;
-        if (!headline::bench::writelist(spec, path)) {
+    for (const auto& shape : wanted) {
+        const std::string path = std::string(argv[1]) + "/" + shape.name;
+        if (!headline::bench::writelist(shape, path)) {
             std::fprintf(stderr, "makelists: cannot write %s\n", path.c_str());
             status = 1;
         }

@@ -28,10 +28,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using headline::bench::listspec;
+using headline::bench::listshape;
 
 struct input {
-    listspec spec;
+    listshape shape;
     std::string path;
     std::size_t outputlength = 0;
     // Growth of the process while one conversion runs, in bytes.
@@ -49,7 +49,7 @@ void convert(benchmark::State& state, const input* in) {
         }
         benchmark::DoNotOptimize(text->data.get());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in->spec.size));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in->shape.size));
 }
 
 // One read of the whole file into a fresh buffer, then one write of a fresh
@@ -74,7 +74,7 @@ void floor(benchmark::State& state, const input* in) {
         benchmark::DoNotOptimize(text.get());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in->spec.size));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in->shape.size));
 }
 
 // A field of /proc/self/status in bytes (its value is in kB).
@@ -143,13 +143,13 @@ void printsummary(const std::vector<input>& inputs, const std::map<std::string, 
                 "resident/", "reserved/");
     std::printf("%-16s %12s %12s %10s %10s %12s %12s\n", "", "", "", "floor", "input", "(in+2*out)", "(in+2*out)");
     for (const input& in : inputs) {
-        const double c = time("convert", in.spec.name);
-        const double f = time("floor", in.spec.name);
+        const double c = time("convert", in.shape.name);
+        const double f = time("floor", in.shape.name);
         if (c <= 0 || f <= 0) continue;
-        const double budget = static_cast<double>(in.spec.size + 2 * in.outputlength);
-        std::printf("%-16s %12.0f %12.0f %10.2f %10.2f %12.2f %12.2f\n", in.spec.name.c_str(),
-                    mibpersecond(in.spec.size, c), mibpersecond(in.spec.size, f), c / f,
-                    static_cast<double>(in.outputlength) / static_cast<double>(in.spec.size),
+        const double budget = static_cast<double>(in.shape.size + 2 * in.outputlength);
+        std::printf("%-16s %12.0f %12.0f %10.2f %10.2f %12.2f %12.2f\n", in.shape.name.c_str(),
+                    mibpersecond(in.shape.size, c), mibpersecond(in.shape.size, f), c / f,
+                    static_cast<double>(in.outputlength) / static_cast<double>(in.shape.size),
                     static_cast<double>(in.peakresident) / budget, static_cast<double>(in.peakreserved) / budget);
     }
     std::printf("\n%-16s %14s %14s\n", "64M / 8M time", "convert", "floor");
@@ -187,14 +187,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<input> inputs;
-    for (const listspec& spec : headline::bench::benchlists()) inputs.push_back({spec, (folder / spec.name).string()});
+    for (const listshape& shape : headline::bench::benchlists()) inputs.push_back({shape, (folder / shape.name).string()});
     bool ok = true;
     for (input& in : inputs) {
-        const auto text = headline::bench::writelist(in.spec, in.path)
+        const auto text = headline::bench::writelist(in.shape, in.path)
                               ? headline::convertlist(in.path, headline::leadbytes932())
                               : std::nullopt;
         if (!text || !measurememory(in)) {
-            std::fprintf(stderr, "measureconversion: cannot make or convert %s\n", in.spec.name.c_str());
+            std::fprintf(stderr, "measureconversion: cannot make or convert %s\n", in.shape.name.c_str());
             ok = false;
             break;
         }
@@ -202,10 +202,10 @@ int main(int argc, char** argv) {
     }
     if (ok) {
         for (const input& in : inputs) {
-            benchmark::RegisterBenchmark(("convert/" + in.spec.name).c_str(), convert, &in)
+            benchmark::RegisterBenchmark(("convert/" + in.shape.name).c_str(), convert, &in)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
-            benchmark::RegisterBenchmark(("floor/" + in.spec.name).c_str(), floor, &in)
+            benchmark::RegisterBenchmark(("floor/" + in.shape.name).c_str(), floor, &in)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }

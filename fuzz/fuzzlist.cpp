@@ -9,19 +9,13 @@
 #include <string>
 
 #include "convertlist.h"
+#include "loadedlist.h"
 #include "referencelist.h"
 
 namespace headline::fuzz {
 namespace {
 
-// The list as readlist gives it: the bytes and two zero bytes.
-bytes loadlist(const std::string& content) {
-    bytes list;
-    list.data = std::make_unique<char[]>(content.size() + 2);
-    std::memcpy(list.data.get(), content.data(), content.size());
-    list.length = content.size();
-    return list;
-}
+using test::loadlist;
 
 std::optional<std::string> format(const std::string& content, const leadbyteset& lead, std::size_t maxlength) {
     const auto text = formatlist(loadlist(content), lead, maxlength);

@@ -9,6 +9,7 @@
 #include "convertlist.h"
 #include "countingnew.h"
 #include "fixture.h"
+#include "loadedlist.h"
 
 namespace headline {
 namespace {
@@ -29,14 +30,7 @@ std::optional<std::string> convert(const std::string& path, const leadbyteset& l
     return std::string(text->data.get(), text->length);
 }
 
-// A list as readlist gives it: the bytes and two zero bytes.
-bytes loadlist(const std::string& content) {
-    bytes list;
-    list.data = std::make_unique<char[]>(content.size() + 2);
-    std::memcpy(list.data.get(), content.data(), content.size());
-    list.length = content.size();
-    return list;
-}
+using test::loadlist;
 
 struct formatcase {
     const char* name;
