@@ -34,12 +34,14 @@ struct field {
     std::size_t length;
 };
 
-// Asks for the memory a scan reaches soon: the scans below are fast enough
-// that the processor does not always fetch ahead in time by itself.
+// Asks for the memory a scan reaches soon, fetchahead bytes past p: the
+// scans below are fast enough that the processor does not always fetch
+// ahead in time by itself. The address may lie past the list, so it is
+// formed as an integer, not by pointer arithmetic; a prefetch never faults.
 constexpr std::size_t fetchahead = 2048;
-void prefetch(const byte* p) {
+void prefetchahead(const byte* p) {
 #if defined(__GNUC__)
-    __builtin_prefetch(p);
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + fetchahead));
 #else
     (void)p;
 #endif
@@ -56,7 +58,7 @@ std::uint64_t boundtext(const byte* p, const byte* limit) {
     std::uint64_t counted = 0;
     std::size_t run = 0;  // bytes in blocks without an LF since the last LF
     for (; static_cast<std::size_t>(limit - p) >= block; p += block) {
-        prefetch(p + fetchahead);
+        prefetchahead(p);
         byte lfs = 0;
         byte zeros = 0;
         for (std::size_t i = 0; i < block; ++i) {
@@ -114,7 +116,7 @@ public:
         for (;;) {
             while (mask_ == 0) {
                 block_ += 64;
-                prefetch(block_ + fetchahead);
+                prefetchahead(block_);
                 mask_ = lowbytes(block_, limit_);
             }
             const byte* at = block_ + std::countr_zero(mask_);
