@@ -15,15 +15,18 @@ struct fileclose {
     void operator()(std::FILE* f) const { ops->close(f); }
 };
 
-// Fixed text of an output line around the two fields, in Shift_JIS.
-constexpr byte linestart[] = {0x81, 0xA1};                                // U+25A0
-constexpr byte linemiddle[] = {0x82, 0xC5};                               // U+3067
-constexpr byte lineend[] = {0x82, 0xAA, 0x8D, 0x58, 0x90, 0x56, 0x0D, 0x0A};  // U+304C U+66F4 U+65B0 CR LF
-static_assert(sizeof linestart + sizeof linemiddle + sizeof lineend == fixedlinelength);
-
-// A blank line's text: the fixed bytes alone.
-constexpr byte blankline[] = {0x81, 0xA1, 0x82, 0xC5, 0x82, 0xAA, 0x8D, 0x58, 0x90, 0x56, 0x0D, 0x0A};
-static_assert(sizeof blankline == fixedlinelength);
+// Fixed text of an output line, in Shift_JIS: U+25A0 before the first
+// field, U+3067 before the third, U+304C U+66F4 U+65B0 CR LF after it. A
+// blank line's text is these bytes alone.
+constexpr byte fixedtext[] = {0x81, 0xA1, 0x82, 0xC5, 0x82, 0xAA, 0x8D, 0x58, 0x90, 0x56, 0x0D, 0x0A};
+static_assert(sizeof fixedtext == fixedlinelength);
+constexpr std::size_t startlength = 2;
+constexpr std::size_t middlelength = 2;
+constexpr std::size_t endlength = 8;
+static_assert(startlength + middlelength + endlength == fixedlinelength);
+constexpr const byte* linestart = fixedtext;
+constexpr const byte* linemiddle = fixedtext + startlength;
+constexpr const byte* lineend = fixedtext + startlength + middlelength;
 
 // Short fields are copied as one block of this many bytes where the list
 // has them; the output keeps as many spare bytes, so no copy runs past it.
@@ -217,24 +220,24 @@ byte* appendfield(byte* out, field f, const byte* listlimit) {
 // Writes a line of text where nothing of the line's own bytes lies within
 // the text's place and blockcopy bytes past it.
 void putline(byte* out, const linefields& line, const byte* listlimit) {
-    out = append(out, linestart, sizeof linestart);
+    out = append(out, linestart, startlength);
     out = appendfield(out, line.first, listlimit);
-    out = append(out, linemiddle, sizeof linemiddle);
+    out = append(out, linemiddle, middlelength);
     out = appendfield(out, line.third, listlimit);
-    append(out, lineend, sizeof lineend);
+    append(out, lineend, endlength);
 }
 
 // Writes a line of text over its own line, from its start or before: the
 // fields move first, each to a place that ends before the next field
 // starts, then the fixed text fills the gaps.
 void putlineover(byte* out, const linefields& line) {
-    byte* const middle = out + sizeof linestart + line.first.length;
-    byte* const tail = middle + sizeof linemiddle + line.third.length;
-    std::memmove(out + sizeof linestart, line.first.data, line.first.length);
-    std::memmove(middle + sizeof linemiddle, line.third.data, line.third.length);
-    std::memcpy(out, linestart, sizeof linestart);
-    std::memcpy(middle, linemiddle, sizeof linemiddle);
-    std::memcpy(tail, lineend, sizeof lineend);
+    byte* const middle = out + startlength + line.first.length;
+    byte* const tail = middle + middlelength + line.third.length;
+    std::memmove(out + startlength, line.first.data, line.first.length);
+    std::memmove(middle + middlelength, line.third.data, line.third.length);
+    std::memcpy(out, linestart, startlength);
+    std::memcpy(middle, linemiddle, middlelength);
+    std::memcpy(tail, lineend, endlength);
 }
 
 // Where the text goes. First over the list itself: a line's text takes the
@@ -330,9 +333,9 @@ std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t
     for (const byte* cursor = begin; *cursor != 0;) {  // the first zero byte ends the list
         if (*cursor == '\n') {  // blank lines, often many in a row
             do {
-                byte* at = text.place(cursor, cursor + 1, sizeof blankline);
+                byte* at = text.place(cursor, cursor + 1, sizeof fixedtext);
                 if (at == nullptr) return std::nullopt;
-                std::memcpy(at, blankline, sizeof blankline);
+                std::memcpy(at, fixedtext, sizeof fixedtext);
             } while (*++cursor == '\n');
             stops.skipto(cursor);
             continue;
