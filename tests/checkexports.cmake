@@ -8,7 +8,9 @@
 set(expected "execute;getversion;load;unload")
 
 function(readtable program)
-  execute_process(COMMAND ${program} ${ARGN} ${PLUGIN} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+  # In the C locale: the headings read below are the untranslated ones.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${program} ${ARGN} ${PLUGIN}
+                  OUTPUT_VARIABLE table RESULT_VARIABLE status)
   if(status)
     message(FATAL_ERROR "${program} failed on ${PLUGIN}")
   endif()
