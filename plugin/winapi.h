@@ -1,5 +1,5 @@
-// The one way to the Windows calls: the real header on Windows, the
-// stand-in elsewhere.
+/* The one way to the Windows calls: the real header on Windows, the
+ * stand-in elsewhere. Plain C too: hosts include it through headline.h. */
 #ifndef HEADLINE_PLUGIN_WINAPI_H
 #define HEADLINE_PLUGIN_WINAPI_H
 

@@ -2,9 +2,11 @@
 # plain names.
 #   PLUGIN: the library
 #   NM: the nm program, for an ELF shared object, or
-#   OBJDUMP: the objdump program, for a Windows DLL; then the DLL must also be
-#     PE32 for i386 and import from KERNEL32.dll and msvcrt.dll only, which
-#     every Windows system has
+#   OBJDUMP: the objdump program, for a Windows DLL; then the DLL must also
+#     be an image for MACHINE (i386: PE32, x86-64: PE32+), import from
+#     KERNEL32.dll and msvcrt.dll only, which every Windows system has,
+#     exactly the functions that the reviewed list IMPORTS names (lines
+#     "DLL function"; # starts a comment), and carry version information
 set(expected "execute;getversion;load;unload")
 
 function(readtable program)
@@ -20,21 +22,51 @@ endfunction()
 set(names)
 if(DEFINED OBJDUMP)
   readtable(${OBJDUMP} -p)
-  if(NOT table MATCHES "file format pei-i386\n" OR NOT table MATCHES "\nMagic[ \t]+010b[ \t]+\\(PE32\\)")
-    message(FATAL_ERROR "${PLUGIN} is not a PE32 image for i386")
+  if(MACHINE STREQUAL "x86-64")
+    set(magic "020b[ \t]+\\(PE32\\+\\)")
+  else()
+    set(magic "010b[ \t]+\\(PE32\\)")
+  endif()
+  if(NOT table MATCHES "file format pei-${MACHINE}\n" OR NOT table MATCHES "\nMagic[ \t]+${magic}")
+    message(FATAL_ERROR "${PLUGIN} is not a Windows image for ${MACHINE}")
   endif()
 
-  string(REGEX MATCHALL "DLL Name: [^\n]+" rows "${table}")
+  # The import table: a "DLL Name:" row, then one row per function.
   set(imports)
-  foreach(row IN LISTS rows)
-    string(REGEX REPLACE "^DLL Name: " "" dll "${row}")
-    string(TOLOWER "${dll}" dll)
-    list(APPEND imports ${dll})
-  endforeach()
-  list(SORT imports)
-  list(REMOVE_DUPLICATES imports)
-  if(NOT imports STREQUAL "kernel32.dll;msvcrt.dll")
-    message(FATAL_ERROR "imports from [${imports}], expected [kernel32.dll;msvcrt.dll]")
+  set(dlls)
+  if(table MATCHES "\nThe Import Tables[^\n]*\n(.*)\nThe Export Tables")
+    string(REPLACE "\n" ";" rows "${CMAKE_MATCH_1}")
+    foreach(row IN LISTS rows)
+      if(row MATCHES "^[ \t]*DLL Name: ([^ \t]+)$")
+        set(dll "${CMAKE_MATCH_1}")
+        string(TOLOWER "${dll}" lower)
+        list(APPEND dlls ${lower})
+      elseif(row MATCHES "^[ \t]+[0-9a-fA-F]+[ \t]+[0-9]+[ \t]+([^ \t]+)$")
+        list(APPEND imports "${dll} ${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endif()
+  list(SORT dlls)
+  list(REMOVE_DUPLICATES dlls)
+  if(NOT dlls STREQUAL "kernel32.dll;msvcrt.dll")
+    message(FATAL_ERROR "imports from [${dlls}], expected [kernel32.dll;msvcrt.dll]")
+  endif()
+  file(STRINGS ${IMPORTS} reviewed REGEX "^[^#]")
+  list(TRANSFORM reviewed REPLACE "[ \t]*#.*$" "")
+  list(TRANSFORM reviewed STRIP)
+  set(unreviewed ${imports})
+  list(REMOVE_ITEM unreviewed ${reviewed})
+  set(gone ${reviewed})
+  list(REMOVE_ITEM gone ${imports})
+  if(unreviewed OR gone)
+    list(JOIN unreviewed "\n  " unreviewed)
+    list(JOIN gone "\n  " gone)
+    message(FATAL_ERROR "the imports differ from ${IMPORTS}:\nnot in the list (check that Windows XP SP3 has them, then add them):\n  ${unreviewed}\nlisted but no longer imported:\n  ${gone}")
+  endif()
+
+  # Version information (resource type 16), as Explorer shows it.
+  if(NOT table MATCHES "\nThe \\.rsrc Resource Directory section:\n[^\n]*Type Table:[^\n]*\n[^\n]*Entry: ID: 0x000010,")
+    message(FATAL_ERROR "${PLUGIN} has no version information")
   endif()
 
   # Every entry of the address table has a name: no exports by ordinal only.
