@@ -184,6 +184,21 @@ TEST(execute, tabafterleadbytefollowssystemcodepage) {
     EXPECT_EQ(result.text, expected) << "code page " << codepage;
 }
 
+// The path is bytes of the system code page, used as they are. Under 932 a
+// trail byte may be 0x5C, the path separator's value: in "\x95\x5C.txt"
+// (U+8868 ".txt") it is part of the character, not a folder's end.
+TEST(execute, opensshiftjispath) {
+#ifdef _WIN32
+    if (GetACP() != 932) GTEST_SKIP() << "Shift_JIS file names need code page 932";
+#endif
+    for (const std::string name : {"\x8D\x58\x90\x56.txt" /* U+66F4 U+65B0 ".txt" */, "\x95\x5C.txt"}) {
+        const listfixture file("a\tb\tc\n", name);
+        const outcome result = runexecute(name, static_cast<headlineint>(name.size()));
+        EXPECT_FALSE(result.returnedpath) << name;
+        EXPECT_EQ(result.text, headlineline("a", "c")) << name;
+    }
+}
+
 // scripts/testwindows names the code page that Wine must give each of its
 // passes; a pass that ran under another one fails here.
 TEST(system, codepageisthenamedone) {
