@@ -42,7 +42,7 @@ struct input {
 void convert(benchmark::State& state, const input* in) {
     const auto lead = headline::leadbytes932();
     for (auto _ : state) {
-        auto text = headline::convertlist(in->path, lead);
+        auto text = headline::convertlist(*headline::copytext(in->path.data(), in->path.size()), lead);
         if (!text || text->length != in->outputlength) {
             state.SkipWithError("the conversion failed or its length changed");
             break;
@@ -100,7 +100,8 @@ bool measurememory(input& in) {
         close(fds[0]);
         const long resident = statusbytes("VmRSS:");
         const long reserved = statusbytes("VmSize:");
-        const auto text = headline::convertlist(in.path, headline::leadbytes932());
+        const auto text = headline::convertlist(*headline::copytext(in.path.data(), in.path.size()),
+                                                headline::leadbytes932());
         const long growth[2] = {statusbytes("VmHWM:") - resident, statusbytes("VmPeak:") - reserved};
         const bool ok = text && write(fds[1], growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
         _exit(ok ? 0 : 1);
@@ -191,7 +192,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (input& in : inputs) {
         const auto text = headline::bench::writelist(in.shape, in.path)
-                              ? headline::convertlist(in.path, headline::leadbytes932())
+                              ? headline::convertlist(*headline::copytext(in.path.data(), in.path.size()),
+                                                      headline::leadbytes932())
                               : std::nullopt;
         if (!text || !measurememory(in)) {
             std::fprintf(stderr, "measureconversion: cannot make or convert %s\n", in.shape.name.c_str());

@@ -1,7 +1,9 @@
 # The plug-in exports exactly getversion, load, unload and execute by those
 # plain names.
 #   PLUGIN: the library
-#   NM: the nm program, for an ELF shared object, or
+#   NM: the nm program, for an ELF shared object, which must then also
+#     import no operator new and throw nothing: running out of memory is a
+#     null inside the plug-in, never an exception; or
 #   OBJDUMP: the objdump program, for a Windows DLL; then the DLL must also be
 #     PE32 for i386 and import from KERNEL32.dll and msvcrt.dll only, which
 #     every Windows system has
@@ -53,6 +55,10 @@ if(DEFINED OBJDUMP)
     message(FATAL_ERROR "${addresses} exports, ${named} of them by name")
   endif()
 else()
+  readtable(${NM} -D --undefined-only)
+  if(table MATCHES "U (_Zn[wa][jm][^\n]*|__cxa_throw|__cxa_allocate_exception)\n")
+    message(FATAL_ERROR "${PLUGIN} imports ${CMAKE_MATCH_1}")
+  endif()
   readtable(${NM} -D --defined-only)
   string(REGEX MATCHALL "[0-9a-fA-F]+ [TtWDBR] [^\n]+" rows "${table}")
   foreach(row IN LISTS rows)
