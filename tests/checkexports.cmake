@@ -9,8 +9,10 @@
 #     every Windows system has
 set(expected "execute;getversion;load;unload")
 
+# In the C locale: the tables are parsed, and binutils translate their headings.
 function(readtable program)
-  execute_process(COMMAND ${program} ${ARGN} ${PLUGIN} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${program} ${ARGN} ${PLUGIN} OUTPUT_VARIABLE table
+                  RESULT_VARIABLE status)
   if(status)
     message(FATAL_ERROR "${program} failed on ${PLUGIN}")
   endif()
