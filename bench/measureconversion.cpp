@@ -2,7 +2,9 @@
 // any conversion of the same list must do, read the file into a fresh
 // buffer with one read and write an output-sized buffer once. Ends with a
 // table of conversion time / floor time for each list, the 64 MiB / 8 MiB
-// time of each kind of list, and the peak memory of one conversion.
+// time of each kind of list, and the peak memory of one conversion over the
+// list's size: 1 where the text is written over the list, 1 + the bound's
+// share where it outgrows the list.
 //
 // The lists are written into a temporary folder, removed at the end.
 // Options are Google Benchmark's; by default every benchmark runs five
@@ -42,7 +44,7 @@ struct input {
 void convert(benchmark::State& state, const input* in) {
     const auto lead = headline::leadbytes932();
     for (auto _ : state) {
-        auto text = headline::convertlist(in->path, lead);
+        auto text = headline::convertlist(*headline::copytext(in->path.data(), in->path.size()), lead);
         if (!text || text->length != in->outputlength) {
             state.SkipWithError("the conversion failed or its length changed");
             break;
@@ -100,7 +102,8 @@ bool measurememory(input& in) {
         close(fds[0]);
         const long resident = statusbytes("VmRSS:");
         const long reserved = statusbytes("VmSize:");
-        const auto text = headline::convertlist(in.path, headline::leadbytes932());
+        const auto text = headline::convertlist(*headline::copytext(in.path.data(), in.path.size()),
+                                                headline::leadbytes932());
         const long growth[2] = {statusbytes("VmHWM:") - resident, statusbytes("VmPeak:") - reserved};
         const bool ok = text && write(fds[1], growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
         _exit(ok ? 0 : 1);
@@ -141,12 +144,12 @@ void printsummary(const std::vector<input>& inputs, const std::map<std::string, 
     };
     std::printf("\n%-16s %12s %12s %10s %10s %12s %12s\n", "list", "convert MiB/s", "floor MiB/s", "convert/", "output/",
                 "resident/", "reserved/");
-    std::printf("%-16s %12s %12s %10s %10s %12s %12s\n", "", "", "", "floor", "input", "(in+2*out)", "(in+2*out)");
+    std::printf("%-16s %12s %12s %10s %10s %12s %12s\n", "", "", "", "floor", "input", "input", "input");
     for (const input& in : inputs) {
         const double c = time("convert", in.shape.name);
         const double f = time("floor", in.shape.name);
         if (c <= 0 || f <= 0) continue;
-        const double budget = static_cast<double>(in.shape.size + 2 * in.outputlength);
+        const double budget = static_cast<double>(in.shape.size);
         std::printf("%-16s %12.0f %12.0f %10.2f %10.2f %12.2f %12.2f\n", in.shape.name.c_str(),
                     mibpersecond(in.shape.size, c), mibpersecond(in.shape.size, f), c / f,
                     static_cast<double>(in.outputlength) / static_cast<double>(in.shape.size),
@@ -191,7 +194,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (input& in : inputs) {
         const auto text = headline::bench::writelist(in.shape, in.path)
-                              ? headline::convertlist(in.path, headline::leadbytes932())
+                              ? headline::convertlist(*headline::copytext(in.path.data(), in.path.size()),
+                                                      headline::leadbytes932())
                               : std::nullopt;
         if (!text || !measurememory(in)) {
             std::fprintf(stderr, "measureconversion: cannot make or convert %s\n", in.shape.name.c_str());

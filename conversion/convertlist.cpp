@@ -256,10 +256,10 @@ public:
           room_(maxlength) {}
 
     // The place for the `need` bytes of text of the line from `line` up to
-    // `next`; null when the text would pass maxlength. Throws
-    // std::bad_alloc when a buffer of its own cannot be had.
+    // `next`; null when the text would pass maxlength or a buffer of its
+    // own cannot be had.
     byte* place(const byte* line, const byte* next, std::size_t need) {
-        if (inlist() && need > static_cast<std::size_t>(next - out_)) moveout(line);
+        if (inlist() && need > static_cast<std::size_t>(next - out_) && !moveout(line)) return nullptr;
         if (need > room_) return nullptr;  // the bound holds any text
         byte* at = out_;
         out_ += need;
@@ -273,26 +273,29 @@ public:
         return !inlist() || static_cast<std::size_t>(line - at) >= need + blockcopy;
     }
 
-    // The text, followed by a zero byte; the list's buffer, or else released.
-    bytes finish() {
+    // The text, followed by a zero byte, in a buffer of just that size: the
+    // list's, or else its own, the list's released first.
+    std::optional<bytes> finish() {
         *out_ = 0;
         bytes text = inlist() ? std::move(list_) : std::move(own_);
         text.length = static_cast<std::size_t>(out_ - begin_);
         list_.data.reset();
-        return text;
+        return fittext(std::move(text));
     }
 
 private:
     bool inlist() const { return own_.data == nullptr; }
 
-    void moveout(const byte* line) {
+    bool moveout(const byte* line) {
         const auto used = static_cast<std::size_t>(out_ - begin_);
         room_ = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, listlimit_), room_));
-        own_.data = std::make_unique_for_overwrite<char[]>(used + room_ + 1 + blockcopy);
+        own_ = allocatebytes(used + room_ + 1 + blockcopy, *list_.data.get_deleter().from);
+        if (!own_.data) return false;
         auto* const own = reinterpret_cast<byte*>(own_.data.get());
         std::memcpy(own, begin_, used);
         begin_ = own;
         out_ = own + used;
+        return true;
     }
 
     bytes& list_;
@@ -305,9 +308,9 @@ private:
 
 }  // namespace
 
-std::optional<bytes> readlist(std::string path, const listfileops& ops) {
-    std::unique_ptr<std::FILE, fileclose> file(ops.open(path.c_str()), fileclose{&ops});
-    std::string().swap(path);
+std::optional<bytes> readlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
+    std::unique_ptr<std::FILE, fileclose> file(path.data ? ops.open(path.data.get()) : nullptr, fileclose{&ops});
+    path.data.reset();
     if (!file) return std::nullopt;
 
     std::uint64_t length = 0;
@@ -315,8 +318,8 @@ std::optional<bytes> readlist(std::string path, const listfileops& ops) {
     if (length > std::numeric_limits<std::size_t>::max() - 2) return std::nullopt;
     const auto size = static_cast<std::size_t>(length);
 
-    bytes list;
-    list.data = std::make_unique_for_overwrite<char[]>(size + 2);
+    bytes list = allocatebytes(size + 2, with);
+    if (!list.data) return std::nullopt;
     list.length = size;
     if (ops.read(file.get(), list.data.get(), size) != size) return std::nullopt;
     file.reset();
@@ -325,7 +328,8 @@ std::optional<bytes> readlist(std::string path, const listfileops& ops) {
     return list;
 }
 
-std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength) {
+std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength) noexcept {
+    if (!list.data) return std::nullopt;
     const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
     const auto* const listlimit = begin + list.length + 2;  // readlist's two zero bytes
     textsink text(list, maxlength);
@@ -354,14 +358,11 @@ std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t
     return text.finish();
 }
 
-std::optional<bytes> convertlist(std::string path, const leadbyteset& lead, const listfileops& ops) noexcept {
-    try {
-        auto list = readlist(std::move(path), ops);
-        if (!list) return std::nullopt;
-        return formatlist(std::move(*list), lead);
-    } catch (...) {  // std::bad_alloc: allocation failed
-        return std::nullopt;
-    }
+std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with,
+                                 const listfileops& ops) noexcept {
+    auto list = readlist(std::move(path), with, ops);
+    if (!list) return std::nullopt;
+    return formatlist(std::move(*list), lead);
 }
 
 }  // namespace headline

@@ -17,8 +17,15 @@ namespace {
 
 using test::loadlist;
 
+// Buffers of exactly the size asked, cut by realloc, so that the sanitizer
+// sees any byte used past the list's buffer or past the text's.
+void* allocatemalloc(std::size_t size) noexcept { return std::malloc(size); }
+void* shrinkrealloc(void* buffer, std::size_t size) noexcept { return std::realloc(buffer, size); }
+void releasemalloc(void* buffer) noexcept { std::free(buffer); }
+constexpr textallocator exactallocator = {allocatemalloc, shrinkrealloc, releasemalloc};
+
 std::optional<std::string> format(const std::string& content, const leadbyteset& lead, std::size_t maxlength) {
-    const auto text = formatlist(loadlist(content), lead, maxlength);
+    const auto text = formatlist(loadlist(content, exactallocator), lead, maxlength);
     if (!text) return std::nullopt;
     if (text->data[text->length] != '\0') {
         std::fprintf(stderr, "the text is not followed by a zero byte\n");

@@ -249,13 +249,15 @@ TEST(execute, everyallocationfailurehandsblockback) {
         HGLOBAL returned = plugin->execute(path, &length);
         const bool failed = standinallocfailed() != 0;
         standinfailalloc(0, 0);
-        if (!failed) {
-            EXPECT_NE(returned, path);
-            EXPECT_EQ(blockbytes(returned, 15), headlineline("a", "c") + '\0');
+        if (returned != path) {  // converted; a failed cut of the text's block is made up for by a copy
+            EXPECT_EQ(blockbytes(returned, 15), headlineline("a", "c") + '\0') << "allocation " << nth;
+            EXPECT_EQ(length, 14);
             GlobalFree(returned);
             EXPECT_EQ(standinliveblocks(), before);
-            break;
+            if (!failed) break;
+            continue;
         }
+        EXPECT_TRUE(failed) << "with no failure the list converts";
         EXPECT_EQ(returned, path) << "allocation " << nth;
         EXPECT_EQ(length, static_cast<headlineint>(list.path().size()));
         EXPECT_EQ(blockbytes(path, list.path().size()), list.path());
@@ -290,7 +292,16 @@ TEST(standin, globalcallsarefoundfromplugin) {
     EXPECT_EQ(GlobalSize(block) % 8, 0u);
     EXPECT_GE(GlobalSize(block), 5u);
     EXPECT_EQ(GlobalFree(block), nullptr);
+
+    block = GlobalAlloc(GMEM_FIXED, 20);
+    EXPECT_EQ(GlobalReAlloc(block, 25, 0), nullptr) << "a fixed block cannot grow in place";
+    EXPECT_EQ(GlobalReAlloc(block, 5, GMEM_MOVEABLE), nullptr) << "nor move";
+    EXPECT_EQ(GlobalSize(block), 24u);
+    EXPECT_EQ(GlobalReAlloc(block, 5, 0), block) << "it is cut where it lies";
+    EXPECT_EQ(GlobalSize(block), 8u);
+    EXPECT_EQ(GlobalFree(block), nullptr);
     EXPECT_EQ(GlobalFree(block), block) << "a freed block is refused";
+    EXPECT_EQ(GlobalReAlloc(block, 5, 0), nullptr);
 }
 #endif
 

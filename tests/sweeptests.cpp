@@ -1,10 +1,12 @@
 // Every allocation of an execute call fails in turn: the 1st, the 2nd, ...
 // until a call meets no failure. Both kinds are swept: this program's
-// operator new, which the plug-in's C++ allocations bind to, and the
-// stand-in's GlobalAlloc; each once failing only the one allocation
-// (transient) and once failing it and every later one (persistent).
-// After every call the host has its block back unchanged, or the text, and
-// nothing stays allocated or open.
+// operator new, which the plug-in's C++ allocations would bind to (it makes
+// none: running out of memory must not throw inside a host), and the
+// stand-in's GlobalAlloc and GlobalReAlloc, counted together; each once
+// failing only the one allocation (transient) and once failing it and
+// every later one (persistent). After every call the host has its block
+// back unchanged, or the text (a failed cut of the text's block is made up
+// for by a copy), and nothing stays allocated or open.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,7 +37,7 @@ struct injector {
 const injector injectors[] = {
     {"operator new", [](long nth, bool persistent) { test::failallocation(nth, persistent); },
      [] { return test::allocationfailed(); }},
-    {"GlobalAlloc", [](long nth, bool persistent) { standinfailalloc(nth, persistent ? 1 : 0); },
+    {"GlobalAlloc/GlobalReAlloc", [](long nth, bool persistent) { standinfailalloc(nth, persistent ? 1 : 0); },
      [] { return standinallocfailed() != 0; }},
 };
 constexpr std::size_t injectorcount = sizeof injectors / sizeof injectors[0];
@@ -78,6 +80,9 @@ const sweeplist sweeplists[] = {
      headlineline("\x82\xA0\x81\tb", "d") + headlineline("\x81\x81", "c\x81") + headlineline(x1023, "\xFF") +
          headlineline("a", "c")},
     {"nofinallf", "a\tb\tc\nd\te\tf", headlineline("a", "c") + headlineline("d", "f")},
+    // Text that outgrows the list: a second block, sized from the bound.
+    {"blanklines", "\n\n\na\tb\tc\n", headlineline("", "") + headlineline("", "") + headlineline("", "") +
+                                          headlineline("a", "c")},
 };
 
 // Sweeps one kind of allocation in one mode; returns the failure points met.
@@ -96,17 +101,15 @@ long sweep(const std::string& path, const std::string& text, std::size_t kind, b
         const bool failed = inject.failed();
         inject.arm(0, false);
 
-        if (!failed) {
-            EXPECT_NE(returned, block) << "with no failure the list converts";
-            EXPECT_EQ(length, static_cast<headlineint>(text.size()));
-            if (returned != block) {
-                EXPECT_EQ(blockbytes(returned, text.size() + 1), text + '\0');
-            }
-        } else if (returned == block) {
+        if (returned != block) {
+            EXPECT_EQ(length, static_cast<headlineint>(text.size())) << inject.name << " " << nth;
+            EXPECT_EQ(blockbytes(returned, text.size() + 1), text + '\0') << inject.name << " " << nth;
+            // Cut to size: the stand-in rounds sizes up to 8 bytes.
+            EXPECT_LT(GlobalSize(returned), text.size() + 1 + 8) << inject.name << " " << nth;
+        } else {
+            EXPECT_TRUE(failed) << "with no failure the list converts";
             EXPECT_EQ(length, pathlength) << inject.name << " " << nth;
             EXPECT_EQ(blockbytes(block, path.size() + 1), path + '\x7f') << inject.name << " " << nth;
-        } else {
-            ADD_FAILURE() << "a failed " << inject.name << " " << nth << " did not give the host's block back";
         }
         GlobalFree(returned);
         EXPECT_EQ(test::liveallocations(), live) << inject.name << " " << nth;
@@ -122,13 +125,19 @@ class allocationsweep : public testing::TestWithParam<sweeplist> {};
 
 TEST_P(allocationsweep, everyfailurehandsblockback) {
     const sweeplist& l = GetParam();
-    // Longer than the small-string size, so that copying the path allocates.
     const test::listfixture file(l.content, "sweep-list-" + std::string(l.name) + ".txt");
     for (std::size_t kind = 0; kind < injectorcount; ++kind) {
         for (const bool persistent : {false, true}) {
             const long points = sweep(file.path(), l.text, kind, persistent);
-            // At least the list and text buffers, and the result block.
-            EXPECT_GE(points, kind == 0 ? 2 : 1) << injectors[kind].name;
+            if (kind == 0) {
+                // None: the plug-in does not even import operator new
+                // (the pluginexports test checks its symbols).
+                EXPECT_EQ(points, 0) << injectors[kind].name;
+            } else {
+                // At least the path's block, the list's and the cut of the
+                // text's.
+                EXPECT_GE(points, 3) << injectors[kind].name;
+            }
             pointscovered[kind] += points;
         }
     }
@@ -136,29 +145,12 @@ TEST_P(allocationsweep, everyfailurehandsblockback) {
 
 INSTANTIATE_TEST_SUITE_P(lists, allocationsweep, testing::ValuesIn(sweeplists), test::casename());
 
-TEST(allocationsweep, pluginallocatesthroughthisprogram) {
-    // The replacement operator new is in this program's dynamic symbol
-    // table (the linker exports it because libstdc++.so defines the same
-    // symbol), so the plug-in's allocations bind to it and can be failed.
-    // Between arming and disarming only the plug-in runs.
-    const test::listfixture file("a\tb\tc\n", "sweep-list-binding.txt");
-    HGLOBAL block = newblock(file.path());
-    auto length = static_cast<headlineint>(file.path().size());
-    test::failallocation(1, false);
-    HGLOBAL returned = plugin->execute(block, &length);
-    const bool failed = test::allocationfailed();
-    test::failallocation(0, false);
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(returned, block);
-    GlobalFree(returned);
-}
-
 class report : public testing::Environment {
 public:
     void TearDown() override {
         long total = 0;
         for (const long n : pointscovered) total += n;
-        std::printf("failure points covered: %ld (operator new %ld, GlobalAlloc %ld) over %zu lists, "
+        std::printf("failure points covered: %ld (operator new %ld, GlobalAlloc and GlobalReAlloc %ld) over %zu lists, "
                     "transient and persistent\n",
                     total, pointscovered[0], pointscovered[1], std::size(sweeplists));
     }
