@@ -48,6 +48,9 @@ inline const sweeplist sweeplists[] = {
      headlineline("\x82\xA0\x81\tb", "d") + headlineline("\x81\x81", "c\x81") + headlineline(x1023, "\xFF") +
          headlineline("a", "c")},
     {"nofinallf", "a\tb\tc\nd\te\tf", headlineline("a", "c") + headlineline("d", "f")},
+    // Text that outgrows the list: a second buffer, sized from the bound.
+    {"blanklines", "\n\n\na\tb\tc\n", headlineline("", "") + headlineline("", "") + headlineline("", "") +
+                                          headlineline("a", "c")},
 };
 
 }  // namespace headline::test

@@ -30,9 +30,10 @@ using test::plugin;
 using test::sweeplist;
 using test::sweeplists;
 
-// The two kinds of allocation, each failed on its own.
+// The two kinds of allocation, each failed on its own: malloc, calloc and
+// realloc; GlobalAlloc and GlobalReAlloc.
 enum kind { heap, global, kindcount };
-const char* const kindnames[kindcount] = {"malloc", "GlobalAlloc"};
+const char* const kindnames[kindcount] = {"malloc", "GlobalAlloc/GlobalReAlloc"};
 
 test::failurecountdown failures[kindcount];
 
@@ -175,23 +176,21 @@ bool hook(HMODULE module, const char* dll, const char* name, F& real, F counted)
     return original != 0;
 }
 
-// What one execute call did, checked against what the host must get.
+// What one execute call gave the host: the text in a new block, with its
+// path block freed (also where the plug-in made up for a failure), or its
+// own block back untouched, which only a failure may cause.
 void checkcall(const std::string& path, const std::string& text, bool failed, HGLOBAL block, HGLOBAL returned,
                headlineint length, const std::string& where) {
-    const auto pathlength = static_cast<headlineint>(path.size());
-    if (!failed) {
-        EXPECT_NE(returned, block) << where << ": with no failure the list converts";
+    if (returned != block) {
+        ASSERT_NE(returned, nullptr) << where;
+        EXPECT_TRUE(watchedfreed.load()) << where << ": the path block is freed when the text is given";
         EXPECT_EQ(length, static_cast<headlineint>(text.size())) << where;
-        EXPECT_TRUE(watchedfreed.load()) << where << ": the path block is freed on success";
-        if (returned != block && returned != nullptr) {
-            EXPECT_EQ(blockbytes(returned, text.size() + 1), text + '\0') << where;
-        }
-    } else if (returned == block) {
-        EXPECT_FALSE(watchedfreed.load()) << where << ": the host's block was freed and returned";
-        EXPECT_EQ(length, pathlength) << where;
-        EXPECT_EQ(blockbytes(block, path.size() + 1), path + '\x7f') << where;
+        EXPECT_EQ(blockbytes(returned, text.size() + 1), text + '\0') << where;
     } else {
-        ADD_FAILURE() << where << ": a failed allocation did not give the host's block back";
+        EXPECT_TRUE(failed) << where << ": with no failure the list converts";
+        EXPECT_FALSE(watchedfreed.load()) << where << ": the host's block was freed and returned";
+        EXPECT_EQ(length, static_cast<headlineint>(path.size())) << where;
+        EXPECT_EQ(blockbytes(block, path.size() + 1), path + '\x7f') << where;
     }
 }
 
@@ -241,14 +240,28 @@ TEST_P(dllsweep, everyfailurehandsblockback) {
     ASSERT_TRUE(hooked);
     const sweeplist& l = GetParam();
     const test::listfixture file(l.content, "winsweep-list-" + std::string(l.name) + ".txt");
+    // The text as an unfailed call gives it; the table's is code page 932's.
+    HGLOBAL block = nullptr;
+    headlineint length = 0;
+    bool failed = false;
+    HGLOBAL returned = callexecute(file.path(), block, length, failed);
+    ASSERT_NE(returned, block) << "the list converts";
+    const std::string text = blockbytes(returned, static_cast<std::size_t>(length));
+    GlobalFree(returned);
+    if (GetACP() == 932) {
+        EXPECT_EQ(text, l.text);
+    }
+
+    long transientpoints = 0;
     for (const kind k : {heap, global}) {
         for (const bool persistent : {false, true}) {
-            const long points = sweep(file.path(), l.text, k, persistent);
-            // At least the path, the list and the result block.
-            EXPECT_GE(points, k == heap ? 2 : 1) << kindnames[k];
+            const long points = sweep(file.path(), text, k, persistent);
+            if (!persistent) transientpoints += points;
             pointscovered[k] += points;
         }
     }
+    // At least the path and the list buffers, from whichever allocator.
+    EXPECT_GE(transientpoints, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(lists, dllsweep, testing::ValuesIn(sweeplists), test::casename());
@@ -290,7 +303,7 @@ public:
         EXPECT_EQ(held(), cold) << "nothing can stay from a call that got no memory";
 
         const holdings before = held();
-        failures[heap].arm(1, false);
+        for (test::failurecountdown& f : failures) f.arm(1, false);
         returned = callexecute(file.path(), block, length, failed);
         EXPECT_TRUE(failed) << "the warm-up call's first allocation fails";
         checkcall(file.path(), text, failed, block, returned, length, "warm-up call");
@@ -298,7 +311,7 @@ public:
         const holdings after = held();
         warmupleft = {after.heapblocks - before.heapblocks, after.heapbytes - before.heapbytes,
                       after.globalblocks - before.globalblocks};
-        std::printf("warm-up call (first malloc failed) left behind in headline.dll: %ld malloc'd blocks "
+        std::printf("warm-up call (first allocation failed) left behind in headline.dll: %ld malloc'd blocks "
                     "(%lld bytes), %ld global blocks\n",
                     warmupleft.heapblocks, warmupleft.heapbytes, warmupleft.globalblocks);
         EXPECT_EQ(warmupleft.globalblocks, 0) << "no global block is the runtime's";
@@ -307,9 +320,12 @@ public:
     void TearDown() override {
         long total = 0;
         for (const long n : pointscovered) total += n;
-        std::printf("failure points covered in headline.dll: %ld (malloc %ld, GlobalAlloc %ld) over %zu lists, "
-                    "transient and persistent\n",
+        std::printf("failure points covered in headline.dll: %ld (malloc %ld, GlobalAlloc and GlobalReAlloc %ld) "
+                    "over %zu lists, transient and persistent\n",
                     total, pointscovered[heap], pointscovered[global], std::size(sweeplists));
+        // Under Wine a process that dies of a stack overflow may still exit
+        // with 0: the test passes on this line alone, written only here.
+        if (testing::UnitTest::GetInstance()->Passed()) std::printf("winsweeptests: all passed\n");
     }
 };
 
