@@ -266,11 +266,31 @@ TEST_P(dllsweep, everyfailurehandsblockback) {
 
 INSTANTIATE_TEST_SUITE_P(lists, dllsweep, testing::ValuesIn(sweeplists), test::casename());
 
+// A call in which every allocation fails, on the calling thread or on one
+// of its own, where the runtime has no per-thread state yet.
+struct nomemorycall {
+    std::string path;
+    HGLOBAL block = nullptr;
+    HGLOBAL returned = nullptr;
+    headlineint length = 0;
+    bool failed = false;
+
+    void run() {
+        for (test::failurecountdown& f : failures) f.arm(1, true);
+        returned = callexecute(path, block, length, failed);
+    }
+    static DWORD WINAPI runonthread(void* call) {
+        static_cast<nomemorycall*>(call)->run();
+        return 0;
+    }
+};
+
 // Before the sweep: the DLL's imports are redirected, then the first call
 // of all meets no memory at all, when nothing of the runtime's failure path
-// has run yet. Then one warm-up call whose first allocation fails: what
-// the runtime keeps after it for good (the unwinder's tables, per-thread
-// state) is reported, and from then on every call must leave nothing.
+// has run yet, and so does the first call on a new thread. Then one warm-up
+// call whose first allocation fails: what the runtime keeps after it for
+// good (the unwinder's tables, per-thread state) is reported, and from then
+// on every call must leave nothing.
 class sweepsetup : public testing::Environment {
 public:
     void SetUp() override {
@@ -290,21 +310,30 @@ public:
 
         const test::listfixture file("a\tb\tc\n", "winsweep-list-warmup.txt");
         const std::string text = test::headlineline("a", "c");
+        for (const bool newthread : {false, true}) {
+            const std::string where = newthread ? "first call on a new thread, no memory" : "first call, no memory";
+            const holdings before = held();  // and after the thread has gone
+            nomemorycall call{file.path()};
+            if (newthread) {
+                HANDLE thread = CreateThread(nullptr, 0, nomemorycall::runonthread, &call, 0, nullptr);
+                ASSERT_NE(thread, nullptr);
+                WaitForSingleObject(thread, INFINITE);
+                CloseHandle(thread);
+            } else {
+                call.run();
+            }
+            EXPECT_TRUE(call.failed) << where;
+            checkcall(file.path(), text, call.failed, call.block, call.returned, call.length, where);
+            GlobalFree(call.returned);
+            EXPECT_EQ(held(), before) << where << ": nothing can stay from a call that got no memory";
+        }
+
         HGLOBAL block = nullptr;
         headlineint length = 0;
         bool failed = false;
-
-        const holdings cold = held();
-        for (test::failurecountdown& f : failures) f.arm(1, true);
-        HGLOBAL returned = callexecute(file.path(), block, length, failed);
-        EXPECT_TRUE(failed) << "the first call meets no memory";
-        checkcall(file.path(), text, failed, block, returned, length, "first call, no memory");
-        GlobalFree(returned);
-        EXPECT_EQ(held(), cold) << "nothing can stay from a call that got no memory";
-
         const holdings before = held();
         for (test::failurecountdown& f : failures) f.arm(1, false);
-        returned = callexecute(file.path(), block, length, failed);
+        HGLOBAL returned = callexecute(file.path(), block, length, failed);
         EXPECT_TRUE(failed) << "the warm-up call's first allocation fails";
         checkcall(file.path(), text, failed, block, returned, length, "warm-up call");
         GlobalFree(returned);
