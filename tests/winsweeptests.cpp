@@ -188,10 +188,19 @@ void checkcall(const std::string& path, const std::string& text, bool failed, HG
         EXPECT_EQ(blockbytes(returned, text.size() + 1), text + '\0') << where;
     } else {
         EXPECT_TRUE(failed) << where << ": with no failure the list converts";
-        EXPECT_FALSE(watchedfreed.load()) << where << ": the host's block was freed and returned";
         EXPECT_EQ(length, static_cast<headlineint>(path.size())) << where;
-        EXPECT_EQ(blockbytes(block, path.size() + 1), path + '\x7f') << where;
+        if (watchedfreed.load()) {
+            ADD_FAILURE() << where << ": the host's block was freed and returned";
+        } else {
+            EXPECT_EQ(blockbytes(block, path.size() + 1), path + '\x7f') << where;
+        }
     }
+}
+
+// Frees the block the host got, unless the DLL freed it already (a fault
+// that checkcall reports).
+void releasereturned(HGLOBAL returned, HGLOBAL block) {
+    if (returned != block || !watchedfreed.load()) GlobalFree(returned);
 }
 
 // One execute call of `path` with the failures as armed; disarms them.
@@ -226,7 +235,7 @@ long sweep(const std::string& path, const std::string& text, kind k, bool persis
         bool failed = false;
         HGLOBAL returned = callexecute(path, block, length, failed);
         checkcall(path, text, failed, block, returned, length, where);
-        GlobalFree(returned);
+        releasereturned(returned, block);
         EXPECT_EQ(held(), before) << where;
         if (!failed) return nth - 1;
     }
@@ -324,7 +333,7 @@ public:
             }
             EXPECT_TRUE(call.failed) << where;
             checkcall(file.path(), text, call.failed, call.block, call.returned, call.length, where);
-            GlobalFree(call.returned);
+            releasereturned(call.returned, call.block);
             EXPECT_EQ(held(), before) << where << ": nothing can stay from a call that got no memory";
         }
 
@@ -336,7 +345,7 @@ public:
         HGLOBAL returned = callexecute(file.path(), block, length, failed);
         EXPECT_TRUE(failed) << "the warm-up call's first allocation fails";
         checkcall(file.path(), text, failed, block, returned, length, "warm-up call");
-        GlobalFree(returned);
+        releasereturned(returned, block);
         const holdings after = held();
         warmupleft = {after.heapblocks - before.heapblocks, after.heapbytes - before.heapbytes,
                       after.globalblocks - before.globalblocks};
