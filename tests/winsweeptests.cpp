@@ -7,8 +7,8 @@
 // swept too. Every allocation of one execute call fails in turn, once only
 // that one (transient) and once it and every later one of its kind
 // (persistent), until a call meets no failure. After every call the host has
-// its block back unchanged, or the text, and the DLL holds no more memory
-// than before the call.
+// its block back unchanged, or the text, and the DLL holds just what it held
+// before the call.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
