@@ -18,15 +18,16 @@
 #include "openfiles.h"
 #include "pluginmain.h"
 #include "standinhooks.h"
+#include "sweeplists.h"
 
 namespace headline {
 namespace {
 
 using test::blockbytes;
-using test::headlineline;
 using test::newblock;
 using test::plugin;
-using namespace std::string_literals;
+using test::sweeplist;
+using test::sweeplists;
 
 struct injector {
     const char* name;
@@ -43,47 +44,6 @@ const injector injectors[] = {
 constexpr std::size_t injectorcount = sizeof injectors / sizeof injectors[0];
 
 long pointscovered[injectorcount] = {};
-
-struct sweeplist {
-    const char* name;
-    std::string content;
-    std::string text;  // what execute gives when nothing fails
-};
-
-std::ostream& operator<<(std::ostream& os, const sweeplist& l) { return os << l.name; }
-
-// Lines enough for the output buffer to grow many times over.
-sweeplist manylines() {
-    sweeplist l{"manylines", "", ""};
-    for (int i = 0; i < 600; ++i) {
-        const std::string site = "site " + std::to_string(i);
-        l.content += site + "\thttp://example.jp/" + std::to_string(i) + "/\tdiary\t2026/12/14\r\n";
-        l.text += headlineline(site, "diary");
-    }
-    return l;
-}
-
-const std::string x40(40, 'x');
-const std::string x1023(1023, 'x');
-
-const sweeplist sweeplists[] = {
-    {"empty", "", ""},
-    {"oneline", "a\tb\tc\n", headlineline("a", "c")},
-    // Fields past the small-string size of std::string.
-    {"longline", x40 + "\tb\t" + x40 + "y\r\n", headlineline(x40, x40 + "y")},
-    manylines(),
-    // 82 A0 (U+3041) then 81 09, a character whose trail byte is a TAB;
-    // a lone lead byte ending a field; a cut before a lead byte; 0xFF; a
-    // zero byte that ends the list mid-line.
-    {"hostile",
-     "\x82\xA0\x81\tb\tc\td\n\x81\x81\tb\tc\x81\r\n" + x1023 + "\x82\xA0z\tb\t\xFF\na\tb\tc\0junk\n"s,
-     headlineline("\x82\xA0\x81\tb", "d") + headlineline("\x81\x81", "c\x81") + headlineline(x1023, "\xFF") +
-         headlineline("a", "c")},
-    {"nofinallf", "a\tb\tc\nd\te\tf", headlineline("a", "c") + headlineline("d", "f")},
-    // Text that outgrows the list: a second block, sized from the bound.
-    {"blanklines", "\n\n\na\tb\tc\n", headlineline("", "") + headlineline("", "") + headlineline("", "") +
-                                          headlineline("a", "c")},
-};
 
 // Sweeps one kind of allocation in one mode; returns the failure points met.
 long sweep(const std::string& path, const std::string& text, std::size_t kind, bool persistent) {
