@@ -128,7 +128,7 @@ private:
         if (room_ == 0) return;  // counted only
         pending_.push_back(f);
         // A line with a finding every few bytes keeps no more than it shows.
-        if (pending_.size() >= 2 * room_ + 64) {
+        if (pending_.size() > room_ && pending_.size() - room_ >= room_ + 64) {
             sortpending();
             pending_.resize(room_);
         }
