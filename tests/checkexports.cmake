@@ -8,7 +8,9 @@
 set(expected "execute;getversion;load;unload")
 
 function(readtable program)
-  execute_process(COMMAND ${program} ${ARGN} ${PLUGIN} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+  # Untranslated: under ja_JP.UTF-8 (the code page 932 pass) objdump speaks Japanese.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${program} ${ARGN} ${PLUGIN}
+                  OUTPUT_VARIABLE table RESULT_VARIABLE status)
   if(status)
     message(FATAL_ERROR "${program} failed on ${PLUGIN}")
   endif()
