@@ -170,12 +170,10 @@ inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyt
             start = from = stop + 1;
         }
     }
-    if (count < 3 && stop > start) {
-        if (stop == start + 1 && lead.contains(*start))
-            seen.lonelead(start);
-        else
-            fields[count++] = {start, static_cast<std::size_t>(stop - start)};
-    }
+    if (count < 3 && stop > start && !(stop == start + 1 && lead.contains(*start)))
+        fields[count++] = {start, static_cast<std::size_t>(stop - start)};
+    else if (count < 3 && stop == start + 1)
+        seen.lonelead(start);  // a lead byte, as it made no field
     while (*stop != '\n' && *stop != 0) {
         seen.tailstop(stop);
         stop = stops.next();
