@@ -93,7 +93,7 @@ public:
 
     checkcounts run();
 
-    // What the split tells about the line being checked (splitline.h).
+    // The split's observer (splitline.h): what it tells about the line.
     void trailtab(const byte* at, int fieldsbefore) {
         finding f = findingat(findingkind::trailtab, at);
         f.field = fieldsbefore + 1;
@@ -176,15 +176,6 @@ private:
     int count_ = 0;
 };
 
-// The split's observer: hands what it hears to the checker.
-struct checkobserver {
-    listchecker& check;
-    void trailtab(const byte* at, int fieldsbefore) { check.trailtab(at, fieldsbefore); }
-    void lonelead(const byte* at) { check.lonelead(at); }
-    void tailstop(const byte* at) { check.tailstop(at); }
-    void fields(const field* found, int count) { check.fields(found, count); }
-};
-
 // Double-byte characters of a kept field: a lead byte followed by a byte
 // that cannot follow it, or by nothing. A TAB after a lead byte was
 // reported by the split.
@@ -229,8 +220,7 @@ const byte* listchecker::checkline(const byte* cursor, stopfinder& stops) {
     linestart_ = cursor;
     lonelead_ = firstcr_ = nullptr;
     morecrs_ = 0;
-    checkobserver observer{*this};
-    const linefields line = splitline(cursor, stops, page_.lead(), observer);
+    const linefields line = splitline(cursor, stops, page_.lead(), *this);
     const bool endsatlf = line.next[-1] == '\n';
     const byte* const lineend = endsatlf ? line.next - 1 : line.next;
     const byte* const textend = firstcr_ != nullptr ? firstcr_ : lineend;
