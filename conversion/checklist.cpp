@@ -230,7 +230,8 @@ const byte* listchecker::checkline(const byte* cursor, stopfinder& stops) {
         f.length = bommark_;
         add(f);
     }
-    if (utf8first_ != nullptr && utf8first_ >= cursor && utf8first_ < line.next) add(findingat(findingkind::utf8, utf8first_));
+    if (utf8first_ != nullptr && utf8first_ >= cursor && utf8first_ < line.next)
+        add(findingat(findingkind::utf8, utf8first_));
     // Characters only where the list is not UTF-8: there they would all be
     // broken, and the one finding says why.
     if (count_ > 0) {

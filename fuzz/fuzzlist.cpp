@@ -74,9 +74,10 @@ void expectcheckagrees(const std::string& content, const char* leadname, const l
     constexpr std::size_t shown = 3;  // lists with more pass the cap
     checkedfields report;
     const checkcounts counts = checkloadedlist(loadlist(content), checkcodepage(932, lead), shown, report);
-    const bool inorder = std::is_sorted(report.found.begin(), report.found.end(), [](const finding& a, const finding& b) {
+    const auto before = [](const finding& a, const finding& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
+    };
+    const bool inorder = std::is_sorted(report.found.begin(), report.found.end(), before);
     if (report.text == expected && inorder && report.found.size() == std::min<std::uint64_t>(counts.findings, shown))
         return;
     std::fprintf(stderr, "the check differs from formatlist, lead bytes %s: %s\n", leadname,

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     if (!wantversion && lists.empty()) return fail("no LIST given\n" + std::string(usage), 2);
     if (wantcheck) {
         // The check reads the lists itself and loads no plug-in.
-        if (wantversion || !pluginpath.empty()) return fail("--check takes no --version or --plugin\n" + std::string(usage), 2);
+        if (wantversion || !pluginpath.empty())
+            return fail("--check takes no --version or --plugin\n" + std::string(usage), 2);
         headline::setbinaryoutput();
         const int status = headline::checklists(lists);
         if (std::fflush(stdout) != 0) return fail("cannot write the diagnostics", 1);

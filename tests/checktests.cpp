@@ -226,7 +226,8 @@ const messagecase messagecases[] = {
     {"cutbeforelead", makefinding(findingkind::cutfield, 1, 1025, 1023),
      "field 1 is 1025 bytes; the headline keeps the first 1023, since the 1024th begins a double-byte character, "
      "and drops 2 bytes"},
-    {"onefield", makefinding(findingkind::missingfield, 1, 0), "the line has only 1 field: the headline has no field 3"},
+    {"onefield", makefinding(findingkind::missingfield, 1, 0),
+     "the line has only 1 field: the headline has no field 3"},
     {"lostonebyte", makefinding(findingkind::lostaftercr, 0, 1),
      "a CR ends the line's text here: the headline loses the 1 byte after it, up to the line's end"},
     {"lostcrs", makefinding(findingkind::lostaftercr, 0, 12, 0, 2),
