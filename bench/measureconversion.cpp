@@ -4,7 +4,8 @@
 // table of conversion time / floor time for each list, the 64 MiB / 8 MiB
 // time of each kind of list, and the peak memory of one conversion over the
 // list's size: 1 where the text is written over the list, 1 + the bound's
-// share where it outgrows the list.
+// share where it outgrows the list; and the check of each list (checklist,
+// as `headline --check` runs it) against its conversion.
 //
 // The lists are written into a temporary folder, removed at the end.
 // Options are Google Benchmark's; by default every benchmark runs five
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "checklist.h"
 #include "convertlist.h"
 #include "lists.h"
 
@@ -50,6 +52,28 @@ void convert(benchmark::State& state, const input* in) {
             break;
         }
         benchmark::DoNotOptimize(text->data.get());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in->shape.size));
+}
+
+// Counts findings without showing any, as `headline --check` does past its
+// cap on a list with a finding on every line.
+class countonly : public headline::checkreport {
+public:
+    void addfinding(const headline::finding&) override {}
+};
+
+// The check of the same list under the same lead bytes (code page 932).
+void check(benchmark::State& state, const input* in) {
+    const headline::checkcodepage page(932, headline::leadbytes932());
+    for (auto _ : state) {
+        countonly report;
+        const auto counts = headline::checklist(in->path, page, 0, report);
+        if (!counts) {
+            state.SkipWithError("the check failed");
+            break;
+        }
+        benchmark::DoNotOptimize(counts->findings);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in->shape.size));
 }
@@ -155,6 +179,12 @@ void printsummary(const std::vector<input>& inputs, const std::map<std::string, 
                     static_cast<double>(in.outputlength) / static_cast<double>(in.shape.size),
                     static_cast<double>(in.peakresident) / budget, static_cast<double>(in.peakreserved) / budget);
     }
+    std::printf("\n%-16s %14s\n", "list", "check/convert");
+    for (const input& in : inputs) {
+        const double c = time("convert", in.shape.name);
+        const double k = time("check", in.shape.name);
+        if (c > 0 && k > 0) std::printf("%-16s %14.2f\n", in.shape.name.c_str(), k / c);
+    }
     std::printf("\n%-16s %14s %14s\n", "64M / 8M time", "convert", "floor");
     for (const char* kind : {"realistic", "blank", "longfields"}) {
         const std::string big = std::string(kind) + "-64M";
@@ -210,6 +240,9 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("floor/" + in.shape.name).c_str(), floor, &in)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("check/" + in.shape.name).c_str(), check, &in)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }

@@ -4,19 +4,14 @@
 #include <optional>
 
 #include "convertlist.h"
+#include "systemcodepage.h"
 
 namespace {
 
 constexpr char versiontext[] = "HEADLINE/1.0";
 
 // Fixed once, while the library is loaded; read-only afterwards.
-headline::leadbyteset readsystemleadbytes() {
-    CPINFO info;
-    if (GetCPInfo(GetACP(), &info) == FALSE) return headline::leadbyteset();
-    return headline::leadbyteset::fromranges(info.LeadByte, sizeof info.LeadByte);
-}
-
-const headline::leadbyteset systemleadbytes = readsystemleadbytes();
+const headline::leadbyteset systemleadbytes = headline::readsystemleadbytes();
 
 // A new fixed block holding `data` and a zero byte; null on failure.
 HGLOBAL newtextblock(const char* data, std::size_t length) {
