@@ -2,7 +2,10 @@
 // any conversion of the same list must do, read the file into a fresh
 // buffer with one read and write an output-sized buffer once. Ends with a
 // table of conversion time / floor time for each list, the 64 MiB / 8 MiB
-// time of each kind of list, and the peak memory of one conversion.
+// time of each kind of list, and the peak memory of one conversion over the
+// list's size: 1 where the text is written over the list, 1 + the bound's
+// share where it outgrows the list; and the check of each list (checklist,
+// as `headline --check` runs it) against its conversion.
 //
 // The lists are written into a temporary folder, removed at the end.
 // Options are Google Benchmark's; by default every benchmark runs five
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "checklist.h"
 #include "convertlist.h"
 #include "lists.h"
 
@@ -42,12 +46,34 @@ struct input {
 void convert(benchmark::State& state, const input* in) {
     const auto lead = headline::leadbytes932();
     for (auto _ : state) {
-        auto text = headline::convertlist(in->path, lead);
+        auto text = headline::convertlist(*headline::copytext(in->path.data(), in->path.size()), lead);
         if (!text || text->length != in->outputlength) {
             state.SkipWithError("the conversion failed or its length changed");
             break;
         }
         benchmark::DoNotOptimize(text->data.get());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in->shape.size));
+}
+
+// Counts findings without showing any, as `headline --check` does past its
+// cap on a list with a finding on every line.
+class countonly : public headline::checkreport {
+public:
+    void addfinding(const headline::finding&) override {}
+};
+
+// The check of the same list under the same lead bytes (code page 932).
+void check(benchmark::State& state, const input* in) {
+    const headline::checkcodepage page(932, headline::leadbytes932());
+    for (auto _ : state) {
+        countonly report;
+        const auto counts = headline::checklist(in->path, page, 0, report);
+        if (!counts) {
+            state.SkipWithError("the check failed");
+            break;
+        }
+        benchmark::DoNotOptimize(counts->findings);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in->shape.size));
 }
@@ -100,7 +126,8 @@ bool measurememory(input& in) {
         close(fds[0]);
         const long resident = statusbytes("VmRSS:");
         const long reserved = statusbytes("VmSize:");
-        const auto text = headline::convertlist(in.path, headline::leadbytes932());
+        const auto text = headline::convertlist(*headline::copytext(in.path.data(), in.path.size()),
+                                                headline::leadbytes932());
         const long growth[2] = {statusbytes("VmHWM:") - resident, statusbytes("VmPeak:") - reserved};
         const bool ok = text && write(fds[1], growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
         _exit(ok ? 0 : 1);
@@ -141,16 +168,22 @@ void printsummary(const std::vector<input>& inputs, const std::map<std::string, 
     };
     std::printf("\n%-16s %12s %12s %10s %10s %12s %12s\n", "list", "convert MiB/s", "floor MiB/s", "convert/", "output/",
                 "resident/", "reserved/");
-    std::printf("%-16s %12s %12s %10s %10s %12s %12s\n", "", "", "", "floor", "input", "(in+2*out)", "(in+2*out)");
+    std::printf("%-16s %12s %12s %10s %10s %12s %12s\n", "", "", "", "floor", "input", "input", "input");
     for (const input& in : inputs) {
         const double c = time("convert", in.shape.name);
         const double f = time("floor", in.shape.name);
         if (c <= 0 || f <= 0) continue;
-        const double budget = static_cast<double>(in.shape.size + 2 * in.outputlength);
+        const double budget = static_cast<double>(in.shape.size);
         std::printf("%-16s %12.0f %12.0f %10.2f %10.2f %12.2f %12.2f\n", in.shape.name.c_str(),
                     mibpersecond(in.shape.size, c), mibpersecond(in.shape.size, f), c / f,
                     static_cast<double>(in.outputlength) / static_cast<double>(in.shape.size),
                     static_cast<double>(in.peakresident) / budget, static_cast<double>(in.peakreserved) / budget);
+    }
+    std::printf("\n%-16s %14s\n", "list", "check/convert");
+    for (const input& in : inputs) {
+        const double c = time("convert", in.shape.name);
+        const double k = time("check", in.shape.name);
+        if (c > 0 && k > 0) std::printf("%-16s %14.2f\n", in.shape.name.c_str(), k / c);
     }
     std::printf("\n%-16s %14s %14s\n", "64M / 8M time", "convert", "floor");
     for (const char* kind : {"realistic", "blank", "longfields"}) {
@@ -191,7 +224,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (input& in : inputs) {
         const auto text = headline::bench::writelist(in.shape, in.path)
-                              ? headline::convertlist(in.path, headline::leadbytes932())
+                              ? headline::convertlist(*headline::copytext(in.path.data(), in.path.size()),
+                                                      headline::leadbytes932())
                               : std::nullopt;
         if (!text || !measurememory(in)) {
             std::fprintf(stderr, "measureconversion: cannot make or convert %s\n", in.shape.name.c_str());
@@ -206,6 +240,9 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("floor/" + in.shape.name).c_str(), floor, &in)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("check/" + in.shape.name).c_str(), check, &in)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }

@@ -1,14 +1,13 @@
 #include "convertlist.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 
+#include "splitline.h"
+
 namespace headline {
 namespace {
-
-using byte = unsigned char;
 
 struct fileclose {
     const listfileops* ops;
@@ -31,24 +30,6 @@ constexpr const byte* lineend = fixedtext + startlength + middlelength;
 // Short fields are copied as one block of this many bytes where the list
 // has them; the output keeps as many spare bytes, so no copy runs past it.
 constexpr std::size_t blockcopy = 32;
-
-struct field {
-    const byte* data;
-    std::size_t length;
-};
-
-// Asks for the memory a scan reaches soon, fetchahead bytes past p: the
-// scans below are fast enough that the processor does not always fetch
-// ahead in time by itself. The address may lie past the list, so it is
-// formed as an integer, not by pointer arithmetic; a prefetch never faults.
-constexpr std::size_t fetchahead = 2048;
-void prefetchahead(const byte* p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + fetchahead));
-#else
-    (void)p;
-#endif
-}
 
 // Bounds the text of the lines from p up to the first zero byte: a line
 // gives the fixed text plus at most its own bytes, and at most two fields'
@@ -78,125 +59,6 @@ std::uint64_t boundtext(const byte* p, const byte* limit) {
         ++counted;
     }
     return counted + lines * fixedlinelength;
-}
-
-bool isstop(byte b) { return b == '\t' || b == '\n' || b == '\r'; }
-
-// Bit i is set where p[i] is below 0E, as TAB, LF, CR and zero are, for the
-// 64 bytes from p or those before limit. Eight bytes at a time where memory
-// holds words little end first: adding 0x72 to the low seven bits of a byte
-// sets its high bit from 0E up, without a carry into the next byte, and one
-// multiplication gathers the eight high bits into the top byte.
-std::uint64_t lowbytes(const byte* p, const byte* limit) {
-    std::uint64_t mask = 0;
-    if (std::endian::native == std::endian::little && limit - p >= 64) {
-        constexpr std::uint64_t ones = 0x0101010101010101u;
-        constexpr std::uint64_t highbits = ones * 0x80;
-        for (unsigned i = 0; i < 8; ++i) {
-            std::uint64_t w;
-            std::memcpy(&w, p + 8 * i, sizeof w);
-            const std::uint64_t low = ~(((w & ~highbits) + ones * (0x80 - 0x0E)) | w) & highbits;
-            mask |= (((low >> 7) * 0x0102040810204080u) >> 56) << (8 * i);
-        }
-        return mask;
-    }
-    const auto n = std::min<std::ptrdiff_t>(64, limit - p);
-    for (std::ptrdiff_t i = 0; i < n; ++i) mask |= std::uint64_t{p[i] < 0x0E} << i;
-    return mask;
-}
-
-// The TABs, LFs and CRs of the list in order, up to its first zero byte,
-// found 64 bytes at a time so that the scan does not branch on every byte.
-// Reads each byte before the text is written over it.
-class stopfinder {
-public:
-    // [begin, limit) is readable and holds a zero byte.
-    stopfinder(const byte* begin, const byte* limit) : block_(begin), limit_(limit), mask_(lowbytes(begin, limit)) {}
-
-    // The next TAB, LF or CR; at the end of the list, its first zero byte,
-    // for good.
-    const byte* next() {
-        for (;;) {
-            while (mask_ == 0) {
-                block_ += 64;
-                prefetchahead(block_);
-                mask_ = lowbytes(block_, limit_);
-            }
-            const byte* at = block_ + std::countr_zero(mask_);
-            if (*at == 0) return at;
-            mask_ &= mask_ - 1;
-            if (isstop(*at)) return at;
-        }
-    }
-
-    // Passes over the stops before p.
-    void skipto(const byte* p) {
-        if (p - block_ >= 64) {
-            block_ += (p - block_) / 64 * 64;
-            mask_ = lowbytes(block_, limit_);
-        }
-        mask_ &= ~std::uint64_t{0} << (p - block_);
-    }
-
-private:
-    const byte* block_;
-    const byte* limit_;
-    std::uint64_t mask_;
-};
-
-// True when `at` is the second byte of a double-byte character, given that
-// `from` <= `at` begins a character. A byte outside the lead set always ends
-// a character, so only the run of lead bytes right before `at` matters: it
-// pairs up from its start, and an odd run leaves `at` as its trail byte.
-bool istrailbyte(const byte* from, const byte* at, const leadbyteset& lead) {
-    const byte* p = at;
-    while (p > from && lead.contains(p[-1])) --p;
-    return ((at - p) & 1) != 0;
-}
-
-// Cuts a field to maxfieldlength bytes, one less where the cut would leave
-// the first byte of a double-byte character at the end.
-field cutfield(field f, const leadbyteset& lead) {
-    if (f.length <= maxfieldlength) return f;
-    const byte* last = f.data + maxfieldlength - 1;
-    std::size_t keep = maxfieldlength;
-    if (lead.contains(*last) && !istrailbyte(f.data, last, lead)) keep = maxfieldlength - 1;
-    return {f.data, keep};
-}
-
-struct linefields {
-    field first;
-    field third;
-    const byte* next;  // where the next line begins
-};
-
-// Splits the line at `cursor` (not blank) into fields. Runs of TABs
-// separate fields, so no field is empty; a TAB that is the trail byte of a
-// character is text. The text ends at the first CR or LF. A lone lead byte
-// left at the end of the text is no field; a lead byte ending a longer
-// field belongs to it. `stops` stands at the line's first stop; the line
-// ends at an LF or at the end of the list.
-linefields splitline(const byte* cursor, stopfinder& stops, const leadbyteset& lead) {
-    field fields[3] = {{cursor, 0}, {cursor, 0}, {cursor, 0}};  // empty ones point into the list too
-    int count = 0;
-    const byte* start = cursor;  // of the field being scanned
-    const byte* from = cursor;   // a character boundary in it
-    const byte* stop = stops.next();
-    for (; *stop == '\t'; stop = stops.next()) {
-        if (stop == start) {  // a TAB before any text: part of a separator
-            start = from = stop + 1;
-        } else if (istrailbyte(from, stop, lead)) {
-            from = stop + 1;
-        } else {
-            fields[count++] = {start, static_cast<std::size_t>(stop - start)};
-            if (count == 3) break;
-            start = from = stop + 1;
-        }
-    }
-    if (count < 3 && stop > start && !(stop == start + 1 && lead.contains(*start)))
-        fields[count++] = {start, static_cast<std::size_t>(stop - start)};
-    while (*stop != '\n' && *stop != 0) stop = stops.next();
-    return {cutfield(fields[0], lead), cutfield(fields[2], lead), *stop == '\n' ? stop + 1 : stop};
 }
 
 byte* append(byte* out, const void* from, std::size_t n) {
@@ -256,10 +118,10 @@ public:
           room_(maxlength) {}
 
     // The place for the `need` bytes of text of the line from `line` up to
-    // `next`; null when the text would pass maxlength. Throws
-    // std::bad_alloc when a buffer of its own cannot be had.
+    // `next`; null when the text would pass maxlength or a buffer of its
+    // own cannot be had.
     byte* place(const byte* line, const byte* next, std::size_t need) {
-        if (inlist() && need > static_cast<std::size_t>(next - out_)) moveout(line);
+        if (inlist() && need > static_cast<std::size_t>(next - out_) && !moveout(line)) return nullptr;
         if (need > room_) return nullptr;  // the bound holds any text
         byte* at = out_;
         out_ += need;
@@ -273,26 +135,29 @@ public:
         return !inlist() || static_cast<std::size_t>(line - at) >= need + blockcopy;
     }
 
-    // The text, followed by a zero byte; the list's buffer, or else released.
-    bytes finish() {
+    // The text, followed by a zero byte, in a buffer of just that size: the
+    // list's, or else its own, the list's released first.
+    std::optional<bytes> finish() {
         *out_ = 0;
         bytes text = inlist() ? std::move(list_) : std::move(own_);
         text.length = static_cast<std::size_t>(out_ - begin_);
         list_.data.reset();
-        return text;
+        return fittext(std::move(text));
     }
 
 private:
     bool inlist() const { return own_.data == nullptr; }
 
-    void moveout(const byte* line) {
+    bool moveout(const byte* line) {
         const auto used = static_cast<std::size_t>(out_ - begin_);
         room_ = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, listlimit_), room_));
-        own_.data = std::make_unique_for_overwrite<char[]>(used + room_ + 1 + blockcopy);
+        own_ = allocatebytes(used + room_ + 1 + blockcopy, *list_.data.get_deleter().from);
+        if (!own_.data) return false;
         auto* const own = reinterpret_cast<byte*>(own_.data.get());
         std::memcpy(own, begin_, used);
         begin_ = own;
         out_ = own + used;
+        return true;
     }
 
     bytes& list_;
@@ -305,9 +170,9 @@ private:
 
 }  // namespace
 
-std::optional<bytes> readlist(std::string path, const listfileops& ops) {
-    std::unique_ptr<std::FILE, fileclose> file(ops.open(path.c_str()), fileclose{&ops});
-    std::string().swap(path);
+std::optional<bytes> readlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
+    std::unique_ptr<std::FILE, fileclose> file(path.data ? ops.open(path.data.get()) : nullptr, fileclose{&ops});
+    path.data.reset();
     if (!file) return std::nullopt;
 
     std::uint64_t length = 0;
@@ -315,8 +180,8 @@ std::optional<bytes> readlist(std::string path, const listfileops& ops) {
     if (length > std::numeric_limits<std::size_t>::max() - 2) return std::nullopt;
     const auto size = static_cast<std::size_t>(length);
 
-    bytes list;
-    list.data = std::make_unique_for_overwrite<char[]>(size + 2);
+    bytes list = allocatebytes(size + 2, with);
+    if (!list.data) return std::nullopt;
     list.length = size;
     if (ops.read(file.get(), list.data.get(), size) != size) return std::nullopt;
     file.reset();
@@ -325,7 +190,8 @@ std::optional<bytes> readlist(std::string path, const listfileops& ops) {
     return list;
 }
 
-std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength) {
+std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength) noexcept {
+    if (!list.data) return std::nullopt;
     const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
     const auto* const listlimit = begin + list.length + 2;  // readlist's two zero bytes
     textsink text(list, maxlength);
@@ -354,14 +220,11 @@ std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t
     return text.finish();
 }
 
-std::optional<bytes> convertlist(std::string path, const leadbyteset& lead, const listfileops& ops) noexcept {
-    try {
-        auto list = readlist(std::move(path), ops);
-        if (!list) return std::nullopt;
-        return formatlist(std::move(*list), lead);
-    } catch (...) {  // std::bad_alloc: allocation failed
-        return std::nullopt;
-    }
+std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with,
+                                 const listfileops& ops) noexcept {
+    auto list = readlist(std::move(path), with, ops);
+    if (!list) return std::nullopt;
+    return formatlist(std::move(*list), lead);
 }
 
 }  // namespace headline

@@ -13,20 +13,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <string>
 
 #include "leadbytes.h"
 #include "listfile.h"
+#include "textbuffer.h"
 
 namespace headline {
-
-// Bytes followed by one zero byte that `length` does not count.
-struct bytes {
-    std::unique_ptr<char[]> data;
-    std::size_t length = 0;
-};
 
 // The host interface carries lengths as 32-bit signed integers.
 inline constexpr std::size_t maxtextlength = 0x7FFFFFFF;
@@ -37,25 +30,28 @@ inline constexpr std::size_t maxfieldlength = 1024;
 // Bytes of fixed text in each output line.
 inline constexpr std::size_t fixedlinelength = 12;
 
-// Loads the file at `path` as stored, followed by two zero bytes; `length`
-// is the file's length. Fails (nullopt) when the file cannot be opened,
-// is not a regular file, its length cannot be taken or held in memory, or
-// the read comes up short; throws std::bad_alloc when the buffer cannot be
-// allocated. The path is released once the open has been tried; the file is
-// closed on every path.
-std::optional<bytes> readlist(std::string path, const listfileops& ops = stdlistfileops);
+// Loads the file at the path in `path` (a text, as copytext makes it) as
+// stored, followed by two zero bytes, into a buffer from `with`; `length`
+// is the file's length. Fails (nullopt) when the file cannot be opened, is
+// not a regular file, its length cannot be taken or held in memory, the
+// buffer cannot be allocated, or the read comes up short. The path is
+// released once the open has been tried; the file is closed on every path.
+std::optional<bytes> readlist(bytes path, const textallocator& with = heapallocator,
+                              const listfileops& ops = stdlistfileops) noexcept;
 
 // Formats a loaded list (as readlist gives it) into headline text. Consumes
-// the list: its buffer is released before return, or on success may hold
-// the text, which is written over the lines as they are read. Fails
-// when the text would be longer than `maxlength`. Like readlist, it throws
-// std::bad_alloc when memory runs out; convertlist turns that into failure.
-std::optional<bytes> formatlist(bytes list, const leadbyteset& lead,
-                                std::size_t maxlength = maxtextlength);
+// the list: the text is written over its lines as they are read, and the
+// list's buffer becomes the text's, cut to the text's length + 1 bytes.
+// Where the text outgrows the list, it moves once to a second buffer, sized
+// from a bound on the rest; buffers come from the list's allocator. Fails
+// when the text would be longer than `maxlength` or memory runs out, and
+// then nothing stays allocated.
+std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength = maxtextlength) noexcept;
 
-// readlist then formatlist. Never throws; on failure nothing stays
-// allocated and nothing is returned. The path is released either way.
-std::optional<bytes> convertlist(std::string path, const leadbyteset& lead,
+// readlist then formatlist: the text in a buffer of its length + 1 bytes
+// from `with`, or nullopt with nothing left allocated. The path is released
+// either way.
+std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with = heapallocator,
                                  const listfileops& ops = stdlistfileops) noexcept;
 
 }  // namespace headline

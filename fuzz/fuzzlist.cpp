@@ -1,13 +1,17 @@
 // libFuzzer target: formatlist against the plain reference, for every input
 // under both lead byte sets (code page 932's and the empty one), with the
-// output limit where it is, exactly at the text's length and one byte short.
+// output limit where it is, exactly at the text's length and one byte short;
+// and the check's fields against the same text.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "checklist.h"
 #include "convertlist.h"
 #include "loadedlist.h"
 #include "referencelist.h"
@@ -17,8 +21,15 @@ namespace {
 
 using test::loadlist;
 
+// Buffers of exactly the size asked, cut by realloc, so that the sanitizer
+// sees any byte used past the list's buffer or past the text's.
+void* allocatemalloc(std::size_t size) noexcept { return std::malloc(size); }
+void* shrinkrealloc(void* buffer, std::size_t size) noexcept { return std::realloc(buffer, size); }
+void releasemalloc(void* buffer) noexcept { std::free(buffer); }
+constexpr textallocator exactallocator = {allocatemalloc, shrinkrealloc, releasemalloc};
+
 std::optional<std::string> format(const std::string& content, const leadbyteset& lead, std::size_t maxlength) {
-    const auto text = formatlist(loadlist(content), lead, maxlength);
+    const auto text = formatlist(loadlist(content, exactallocator), lead, maxlength);
     if (!text) return std::nullopt;
     if (text->data[text->length] != '\0') {
         std::fprintf(stderr, "the text is not followed by a zero byte\n");
@@ -52,6 +63,36 @@ void expectsame(const std::string& content, const char* leadname, const leadbyte
     std::abort();
 }
 
+// The check on the same list: the fields it reports, placed into the fixed
+// text, are the text; it shows the first findings in order and counts all.
+class checkedfields : public checkreport {
+public:
+    void addfinding(const finding& f) override { found.push_back(f); }
+    bool wantslines() const override { return true; }
+    void addline(std::string_view first, std::string_view third) override {
+        text += referenceline(std::string(first), std::string(third));
+    }
+    std::string text;
+    std::vector<finding> found;
+};
+
+void expectcheckagrees(const std::string& content, const char* leadname, const leadbyteset& lead,
+                       const std::string& expected) {
+    constexpr std::size_t shown = 3;  // lists with more pass the cap
+    checkedfields report;
+    const checkcounts counts = checkloadedlist(loadlist(content), checkcodepage(932, lead), shown, report);
+    const auto before = [](const finding& a, const finding& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    };
+    const bool inorder = std::is_sorted(report.found.begin(), report.found.end(), before);
+    if (report.text == expected && inorder && report.found.size() == std::min<std::uint64_t>(counts.findings, shown))
+        return;
+    std::fprintf(stderr, "the check differs from formatlist, lead bytes %s: %s\n", leadname,
+                 report.text != expected ? "other fields" : "findings out of order or miscounted");
+    printbytes("list", content, 0);
+    std::abort();
+}
+
 }  // namespace
 }  // namespace headline::fuzz
 
@@ -64,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::expectsame(content, name, *lead, maxtextlength);
         const auto text = fuzz::referencelist(content, *lead, maxtextlength);
         if (!text) continue;  // only past 2^31 - 1 bytes of text
+        fuzz::expectcheckagrees(content, name, *lead, *text);
         fuzz::expectsame(content, name, *lead, text->size());
         if (!text->empty()) fuzz::expectsame(content, name, *lead, text->size() - 1);
     }

@@ -49,6 +49,10 @@ std::string cutfield(const std::string& field, const leadbyteset& lead) {
 
 }  // namespace
 
+std::string referenceline(const std::string& first, const std::string& third) {
+    return "\x81\xA1" + first + "\x82\xC5" + third + "\x82\xAA\x8D\x58\x90\x56\r\n";
+}
+
 std::optional<std::string> referencelist(const std::string& content, const leadbyteset& lead, std::size_t maxlength) {
     const std::string list = content + '\0' + '\0';
     std::string text;
@@ -68,8 +72,7 @@ std::optional<std::string> referencelist(const std::string& content, const leadb
         const std::vector<std::string> fields = splitfields(line, lead);
         const std::string first = fields.size() > 0 ? cutfield(fields[0], lead) : std::string();
         const std::string third = fields.size() > 2 ? cutfield(fields[2], lead) : std::string();
-        // U+25A0, first, U+3067, third, U+304C U+66F4 U+65B0, CR LF in Shift_JIS.
-        text += "\x81\xA1" + first + "\x82\xC5" + third + "\x82\xAA\x8D\x58\x90\x56\r\n";
+        text += referenceline(first, third);
     }
     if (text.size() > maxlength) return std::nullopt;
     return text;

@@ -12,6 +12,10 @@
 
 namespace headline::fuzz {
 
+// The headline line for two fields: U+25A0, first, U+3067, third,
+// U+304C U+66F4 U+65B0, CR LF, in Shift_JIS.
+std::string referenceline(const std::string& first, const std::string& third);
+
 // The text for a list's bytes (as stored, before the two zero bytes that
 // loading adds), or nullopt when it would be longer than `maxlength`.
 std::optional<std::string> referencelist(const std::string& content, const leadbyteset& lead, std::size_t maxlength);

@@ -1,10 +1,12 @@
 // headline: converts update lists to headline text through the plug-in,
-// driving it as a host application does.
+// driving it as a host application does; or, with --check, tells what the
+// conversion would drop or garble in them.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "checklists.h"
 #include "pluginlibrary.h"
 
 namespace {
@@ -12,12 +14,19 @@ namespace {
 constexpr char usage[] =
     "usage: headline [--plugin PATH] LIST...\n"
     "       headline [--plugin PATH] --version\n"
+    "       headline --check LIST...\n"
     "Writes the headline text of each update LIST to standard output, as the\n"
     "plug-in returns it (Shift_JIS bytes, CR LF line ends).\n"
     "  --plugin PATH  the plug-in to load (default: beside this program)\n"
     "  --version      print the plug-in's interface version\n"
+    "  --check        write no text: tell what the conversion would drop or\n"
+    "                 garble in each LIST, as LIST:LINE:COLUMN: warning: ...\n"
+    "                 (columns in bytes), then a summary line; the lead bytes\n"
+    "                 are the system code page's, as the plug-in takes them\n"
     "  --help         print this help\n"
-    "Exit status: 0 all lists converted, 1 a list failed, 2 usage or plug-in error.\n";
+    "Exit status: 0 all lists converted (with --check: no warnings), 1 a list\n"
+    "failed (with --check: a warning, or a list that cannot be read), 2 usage\n"
+    "or plug-in error.\n";
 
 constexpr char expectedversion[] = "HEADLINE/1.0";
 
@@ -69,6 +78,7 @@ bool writetext(HGLOBAL block, headlineint length, std::FILE* to) {
 int main(int argc, char** argv) {
     std::string pluginpath;
     bool wantversion = false;
+    bool wantcheck = false;
     std::vector<std::string> lists;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -78,6 +88,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (options && arg == "--version") {
             wantversion = true;
+        } else if (options && arg == "--check") {
+            wantcheck = true;
         } else if (options && arg == "--plugin") {
             if (++i == argc) return fail("--plugin needs a PATH\n" + std::string(usage), 2);
             pluginpath = argv[i];
@@ -90,6 +102,15 @@ int main(int argc, char** argv) {
         }
     }
     if (!wantversion && lists.empty()) return fail("no LIST given\n" + std::string(usage), 2);
+    if (wantcheck) {
+        // The check reads the lists itself and loads no plug-in.
+        if (wantversion || !pluginpath.empty())
+            return fail("--check takes no --version or --plugin\n" + std::string(usage), 2);
+        headline::setbinaryoutput();
+        const int status = headline::checklists(lists);
+        if (std::fflush(stdout) != 0) return fail("cannot write the diagnostics", 1);
+        return status;
+    }
     if (pluginpath.empty()) pluginpath = headline::defaultpluginpath();
 
     std::string error;

@@ -1,22 +1,17 @@
 #include "headline.h"
 
 #include <cstring>
-#include <string>
+#include <optional>
 
 #include "convertlist.h"
+#include "systemcodepage.h"
 
 namespace {
 
 constexpr char versiontext[] = "HEADLINE/1.0";
 
 // Fixed once, while the library is loaded; read-only afterwards.
-headline::leadbyteset readsystemleadbytes() {
-    CPINFO info;
-    if (GetCPInfo(GetACP(), &info) == FALSE) return headline::leadbyteset();
-    return headline::leadbyteset::fromranges(info.LeadByte, sizeof info.LeadByte);
-}
-
-const headline::leadbyteset systemleadbytes = readsystemleadbytes();
+const headline::leadbyteset systemleadbytes = headline::readsystemleadbytes();
 
 // A new fixed block holding `data` and a zero byte; null on failure.
 HGLOBAL newtextblock(const char* data, std::size_t length) {
@@ -33,19 +28,22 @@ HGLOBAL newtextblock(const char* data, std::size_t length) {
     return block;
 }
 
-// The path in the first `length` bytes of the host's block; false when the
-// block cannot be read or the path buffer cannot be allocated.
-bool copypath(HGLOBAL block, std::size_t length, std::string& path) {
-    try {
-        path.resize(length);
-    } catch (...) {
-        return false;
-    }
+// The conversion's buffers are fixed global blocks, whose handle is their
+// address, so the text's buffer is the very block the host receives. A
+// fixed block reallocated without GMEM_MOVEABLE is cut where it lies.
+void* allocateblock(std::size_t size) noexcept { return GlobalAlloc(GMEM_FIXED, size); }
+void* shrinkblock(void* block, std::size_t size) noexcept { return GlobalReAlloc(block, size, 0); }
+void releaseblock(void* block) noexcept { GlobalFree(block); }
+constexpr headline::textallocator globalallocator = {allocateblock, shrinkblock, releaseblock};
+
+// The path in the first `length` bytes of the host's block; nullopt when
+// the block cannot be read or the path buffer cannot be allocated.
+std::optional<headline::bytes> copypath(HGLOBAL block, std::size_t length) noexcept {
     const auto* from = static_cast<const char*>(GlobalLock(block));
-    if (from == nullptr) return false;
-    std::memcpy(path.data(), from, length);
+    if (from == nullptr) return std::nullopt;
+    auto path = headline::copytext(from, length, globalallocator);
     GlobalUnlock(block);
-    return true;
+    return path;
 }
 
 }  // namespace
@@ -70,17 +68,15 @@ HGLOBAL __cdecl execute(HGLOBAL path, headlineint* length) {
     const auto pathlength = static_cast<std::size_t>(*length);
     if (pathlength > GlobalSize(path)) return path;
 
-    std::string pathtext;
-    if (!copypath(path, pathlength, pathtext)) return path;
+    auto pathtext = copypath(path, pathlength);
+    if (!pathtext) return path;
     // A zero byte inside the given count ends the path, as in any C string.
-    auto text = headline::convertlist(std::move(pathtext), systemleadbytes);
+    auto text = headline::convertlist(std::move(*pathtext), systemleadbytes, globalallocator);
     if (!text) return path;
 
-    HGLOBAL block = newtextblock(text->data.get(), text->length);
-    if (block == nullptr) return path;
     GlobalFree(path);
     *length = static_cast<headlineint>(text->length);
-    return block;
+    return text->data.release();  // a block of the text's length + 1 bytes
 }
 
 }  // extern "C"

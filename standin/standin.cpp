@@ -4,15 +4,37 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace {
 
+// The bookkeeping's own memory comes from malloc, not operator new, so
+// that a test program failing or counting its operator new sees only what
+// the plug-in does.
+template <typename T>
+struct mallocator {
+    using value_type = T;
+    mallocator() = default;
+    template <typename U>
+    mallocator(const mallocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::malloc(n * sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    template <typename U>
+    bool operator==(const mallocator<U>&) const { return true; }
+};
+
+using blockmap = std::unordered_map<void*, SIZE_T, std::hash<void*>, std::equal_to<void*>,
+                                    mallocator<std::pair<void* const, SIZE_T>>>;
+
 // Live blocks and their usable sizes. A lock keeps it sound when hosts
 // call from several threads, as they may.
 std::mutex livelock;
-std::unordered_map<void*, SIZE_T>& liveblocks() {
-    static auto* blocks = new std::unordered_map<void*, SIZE_T>;  // outlives every static destructor
+blockmap& liveblocks() {
+    static auto* blocks = new (std::malloc(sizeof(blockmap))) blockmap;  // outlives every static destructor
     return *blocks;
 }
 
@@ -51,6 +73,15 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
         std::free(block);
         return nullptr;
     }
+    return block;
+}
+
+HGLOBAL WINAPI GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
+    if (flags != 0 || allocshouldfail()) return nullptr;
+    const std::lock_guard<std::mutex> hold(livelock);
+    const auto found = liveblocks().find(block);
+    if (found == liveblocks().end() || bytes > found->second) return nullptr;
+    found->second = (bytes + 7) & ~static_cast<SIZE_T>(7);  // the rest stays allocated
     return block;
 }
 

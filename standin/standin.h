@@ -37,6 +37,7 @@ typedef unsigned char BYTE;
 #define TRUE 1
 #define FALSE 0
 #define GMEM_FIXED 0x0000u
+#define GMEM_MOVEABLE 0x0002u
 #define MAX_DEFAULTCHAR 2
 #define MAX_LEADBYTES 12
 
@@ -48,6 +49,10 @@ typedef struct _cpinfo {
 
 /* A block of at least `bytes` bytes, or null. Only GMEM_FIXED is taken. */
 STANDIN_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
+/* The block, cut to `bytes` where it lies; null, the block as it was, when
+ * it would have to grow or move, for any flags but 0, or a handle that is
+ * no live block. */
+STANDIN_API HGLOBAL WINAPI GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
 /* The block's first byte, or null for a handle that is no live block. */
 STANDIN_API void* WINAPI GlobalLock(HGLOBAL block);
 /* TRUE while the block stays locked; fixed blocks never do, so FALSE. */

@@ -12,8 +12,9 @@ extern "C" {
 /* Blocks allocated and not yet freed, over the whole process. */
 STANDIN_API long standinliveblocks(void);
 
-/* Makes the `nth` GlobalAlloc from now (1 = the next) return null; when
- * `persistent` is set, every later one fails too. 0 disarms. */
+/* Makes the `nth` GlobalAlloc or GlobalReAlloc from now (1 = the next),
+ * counted together, return null; when `persistent` is set, every later one
+ * fails too. 0 disarms. */
 STANDIN_API void standinfailalloc(long nth, int persistent);
 
 /* Whether an armed allocation failure has happened since it was armed. */

@@ -9,6 +9,7 @@
 
 #include "convertlist.h"
 #include "countingnew.h"
+#include "loadedlist.h"
 
 namespace headline {
 namespace {
@@ -22,7 +23,7 @@ TEST(bigfile, threegibfailsquickly) {
 
     const long before = test::liveallocations();
     const auto start = std::chrono::steady_clock::now();
-    const bool converted = convertlist(path.string(), leadbytes932()).has_value();
+    const bool converted = convertlist(test::pathtext(path.string()), leadbytes932()).has_value();
     const auto took = std::chrono::steady_clock::now() - start;
     std::filesystem::remove(path);
 

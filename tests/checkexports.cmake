@@ -1,7 +1,9 @@
 # The plug-in exports exactly getversion, load, unload and execute by those
 # plain names.
 #   PLUGIN: the library
-#   NM: the nm program, for an ELF shared object, or
+#   NM: the nm program, for an ELF shared object, which must then also
+#     import no operator new and throw nothing: running out of memory is a
+#     null inside the plug-in, never an exception; or
 #   OBJDUMP: the objdump program, for a Windows DLL; then the DLL must also
 #     be an image for MACHINE (i386: PE32, x86-64: PE32+), import from
 #     KERNEL32.dll and msvcrt.dll only, which every Windows system has,
@@ -9,10 +11,10 @@
 #     "DLL function"; # starts a comment), and carry version information
 set(expected "execute;getversion;load;unload")
 
+# In the C locale: the tables are parsed, and binutils translate their headings.
 function(readtable program)
-  # In the C locale: the headings read below are the untranslated ones.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${program} ${ARGN} ${PLUGIN}
-                  OUTPUT_VARIABLE table RESULT_VARIABLE status)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${program} ${ARGN} ${PLUGIN} OUTPUT_VARIABLE table
+                  RESULT_VARIABLE status)
   if(status)
     message(FATAL_ERROR "${program} failed on ${PLUGIN}")
   endif()
@@ -87,6 +89,10 @@ if(DEFINED OBJDUMP)
     message(FATAL_ERROR "${addresses} exports, ${named} of them by name")
   endif()
 else()
+  readtable(${NM} -D --undefined-only)
+  if(table MATCHES "U (_Zn[wa][jm][^\n]*|__cxa_throw|__cxa_allocate_exception)\n")
+    message(FATAL_ERROR "${PLUGIN} imports ${CMAKE_MATCH_1}")
+  endif()
   readtable(${NM} -D --defined-only)
   string(REGEX MATCHALL "[0-9a-fA-F]+ [TtWDBR] [^\n]+" rows "${table}")
   foreach(row IN LISTS rows)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "convertlist.h"
@@ -24,7 +26,7 @@ leadbyteset makeset(leadset which) { return which == leadset::cp932 ? leadbytes9
 
 std::optional<std::string> convert(const std::string& path, const leadbyteset& lead,
                                    const listfileops& ops = stdlistfileops) {
-    auto text = convertlist(path, lead, ops);
+    auto text = convertlist(test::pathtext(path), lead, heapallocator, ops);
     if (!text) return std::nullopt;
     EXPECT_EQ(text->data[text->length], '\0') << "the text is followed by a zero byte";
     return std::string(text->data.get(), text->length);
@@ -243,7 +245,7 @@ TEST(convertlist, textpast32bitlengthfails) {
         [](std::FILE*) {},
     };
     const long before = test::liveallocations();
-    EXPECT_FALSE(convertlist("any", leadbytes932(), blanklines));
+    EXPECT_FALSE(convertlist(test::pathtext("any"), leadbytes932(), heapallocator, blanklines));
     EXPECT_EQ(test::liveallocations(), before);
 }
 
@@ -258,7 +260,7 @@ TEST(readlist, fakefilereadsinfull) {
 TEST(readlist, keepsbytesasstored) {
     const std::string content = "a\r\nb\0\xff"s;
     const listfixture file(content);
-    const auto list = readlist(file.path());
+    const auto list = readlist(test::pathtext(file.path()));
     ASSERT_TRUE(list);
     ASSERT_EQ(list->length, content.size());
     EXPECT_EQ(std::string(list->data.get(), list->length), content);
@@ -279,7 +281,7 @@ TEST(convertlist, failswhenmemoryrunsout) {
     for (long nth = 1; nth <= 3; ++nth) {
         const long before = test::liveallocations();
         {
-            std::string path = file.path();
+            bytes path = test::pathtext(file.path());
             test::failallocation(nth, false);
             const auto text = convertlist(std::move(path), leadbytes932());
             const bool failed = test::allocationfailed();
@@ -294,6 +296,112 @@ TEST(convertlist, failswhenmemoryrunsout) {
         EXPECT_EQ(test::liveallocations(), before) << "allocation " << nth;
     }
 }
+
+// Buffers from an allocator that keeps their sizes, fails the nth
+// allocation on purpose, and cuts a buffer where it lies, moves it to a
+// buffer of the new size, or cannot cut it.
+enum class shrinkmode { inplace, moves, fails };
+
+struct trackingallocator {
+    static inline std::map<void*, std::size_t> live;
+    static inline long allocations = 0;
+    static inline long failat = 0;  // 0: none fails
+    static inline shrinkmode mode = shrinkmode::inplace;
+
+    static void reset(shrinkmode m, long nth) {
+        live.clear();
+        allocations = 0;
+        failat = nth;
+        mode = m;
+    }
+    static void* allocate(std::size_t size) noexcept {
+        if (++allocations == failat) return nullptr;
+        void* p = std::malloc(size);
+        if (p != nullptr) live[p] = size;
+        return p;
+    }
+    static void* shrink(void* p, std::size_t size) noexcept {
+        if (mode == shrinkmode::fails) return nullptr;
+        if (mode == shrinkmode::inplace) {
+            live[p] = size;
+            return p;
+        }
+        void* q = std::malloc(size);
+        if (q == nullptr) return nullptr;
+        std::memcpy(q, p, size);
+        release(p);
+        live[q] = size;
+        return q;
+    }
+    static void release(void* p) noexcept {
+        live.erase(p);
+        std::free(p);
+    }
+};
+
+constexpr textallocator tracking = {trackingallocator::allocate, trackingallocator::shrink, trackingallocator::release};
+
+struct buffercase {
+    const char* name;
+    std::string list;
+    shrinkmode mode;
+    long allocations;  // the path's, the list's, ...
+};
+
+std::ostream& operator<<(std::ostream& os, const buffercase& c) { return os << c.name; }
+
+class textbuffers : public testing::TestWithParam<buffercase> {};
+
+// The text ends in a buffer of exactly its length + 1 bytes: the list's or
+// the second one, cut, or else a copy; every failed allocation fails the
+// conversion and leaves nothing allocated.
+TEST_P(textbuffers, textendsinabufferofitsownsize) {
+    const buffercase& c = GetParam();
+    const listfixture file(c.list);
+    std::string expected;
+    {
+        const auto text = convert(file.path(), leadbytes932());
+        ASSERT_TRUE(text);
+        expected = *text;
+    }
+    trackingallocator::reset(c.mode, 0);
+    {
+        const auto text = convertlist(test::pathtext(file.path(), tracking), leadbytes932(), tracking);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(std::string(text->data.get(), text->length + 1), expected + '\0');
+        EXPECT_EQ(trackingallocator::allocations, c.allocations);
+        ASSERT_EQ(trackingallocator::live.size(), 1u);
+        EXPECT_EQ(trackingallocator::live.begin()->first, text->data.get());
+        EXPECT_EQ(trackingallocator::live.begin()->second, expected.size() + 1);
+    }
+    EXPECT_TRUE(trackingallocator::live.empty());
+    for (long nth = 1; nth <= c.allocations; ++nth) {
+        trackingallocator::reset(c.mode, nth);
+        auto path = copytext(file.path().data(), file.path().size(), tracking);
+        ASSERT_EQ(path.has_value(), nth != 1);
+        if (path) {
+            EXPECT_FALSE(convertlist(std::move(*path), leadbytes932(), tracking)) << "allocation " << nth;
+        }
+        EXPECT_TRUE(trackingallocator::live.empty()) << "allocation " << nth;
+    }
+}
+
+// Lines that give less text than they hold, then blank lines, whose text
+// outgrows the list.
+const std::string fitting = "site\thttp://example.jp/diary/\tdiary\t2026/12/14\r\n"
+                            "page\thttp://example.jp/page/\tpage\t2026/12/15\r\n";
+const std::string outgrowing = fitting + std::string(8, '\n');
+
+const buffercase buffercases[] = {
+    {"fitscutinplace", fitting, shrinkmode::inplace, 2},
+    {"fitscutmoves", fitting, shrinkmode::moves, 2},
+    {"fitscopied", fitting, shrinkmode::fails, 3},
+    {"outgrowscutinplace", outgrowing, shrinkmode::inplace, 3},
+    {"outgrowscopied", outgrowing, shrinkmode::fails, 4},
+    {"emptycutinplace", "", shrinkmode::inplace, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(lists, textbuffers, testing::ValuesIn(buffercases), test::casename());
 
 TEST(leadbyteset, fromrangesstopsatzeropair) {
     const unsigned char ranges[] = {0x81, 0x82, 0, 0, 0xA0, 0xA0};

@@ -4,28 +4,15 @@
 #include <cstdlib>
 #include <new>
 
+#include "failurecountdown.h"
+
 namespace {
 
 std::atomic<long> live{0};
-std::atomic<long> countdown{0};
-std::atomic<bool> persistent{false};
-std::atomic<bool> happened{false};
-
-bool shouldfail() {
-    long n = countdown.load();
-    while (n > 0) {
-        if (countdown.compare_exchange_weak(n, n - 1)) {
-            if (n != 1) return false;
-            if (persistent.load()) countdown.store(1);
-            happened.store(true);
-            return true;
-        }
-    }
-    return false;
-}
+headline::test::failurecountdown failures;
 
 void* allocate(std::size_t size) noexcept {
-    if (shouldfail()) return nullptr;
+    if (failures.shouldfail()) return nullptr;
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p != nullptr) ++live;
     return p;
@@ -43,13 +30,9 @@ namespace headline::test {
 
 long liveallocations() { return live.load(); }
 
-void failallocation(long nth, bool always) {
-    persistent.store(always);
-    happened.store(false);
-    countdown.store(nth > 0 ? nth : 0);
-}
+void failallocation(long nth, bool persistent) { failures.arm(nth, persistent); }
 
-bool allocationfailed() { return happened.load(); }
+bool allocationfailed() { return failures.happened(); }
 
 }  // namespace headline::test
 

@@ -14,6 +14,7 @@
 #include "convertlist.h"
 #include "countingnew.h"
 #include "fixture.h"
+#include "loadedlist.h"
 #include "openfiles.h"
 
 namespace headline {
@@ -63,7 +64,7 @@ void expectconversion(const std::string& path, const listfileops& ops, const std
     const long live = test::liveallocations();
     const int files = test::openfiles();
     {
-        const auto text = convertlist(path, leadbytes932(), ops);
+        const auto text = convertlist(test::pathtext(path), leadbytes932(), heapallocator, ops);
         EXPECT_EQ(text ? std::optional<std::string>(std::string(text->data.get(), text->length)) : std::nullopt,
                   expected)
             << path;

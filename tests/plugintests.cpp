@@ -184,6 +184,21 @@ TEST(execute, tabafterleadbytefollowssystemcodepage) {
     EXPECT_EQ(result.text, expected) << "code page " << codepage;
 }
 
+// The path is bytes of the system code page, used as they are. Under 932 a
+// trail byte may be 0x5C, the path separator's value: in "\x95\x5C.txt"
+// (U+8868 ".txt") it is part of the character, not a folder's end.
+TEST(execute, opensshiftjispath) {
+#ifdef _WIN32
+    if (GetACP() != 932) GTEST_SKIP() << "Shift_JIS file names need code page 932";
+#endif
+    for (const std::string name : {"\x8D\x58\x90\x56.txt" /* U+66F4 U+65B0 ".txt" */, "\x95\x5C.txt"}) {
+        const listfixture file("a\tb\tc\n", name);
+        const outcome result = runexecute(name, static_cast<headlineint>(name.size()));
+        EXPECT_FALSE(result.returnedpath) << name;
+        EXPECT_EQ(result.text, headlineline("a", "c")) << name;
+    }
+}
+
 // scripts/testwindows names the code page that Wine must give each of its
 // passes; a pass that ran under another one fails here.
 TEST(system, codepageisthenamedone) {
@@ -234,13 +249,15 @@ TEST(execute, everyallocationfailurehandsblockback) {
         HGLOBAL returned = plugin->execute(path, &length);
         const bool failed = standinallocfailed() != 0;
         standinfailalloc(0, 0);
-        if (!failed) {
-            EXPECT_NE(returned, path);
-            EXPECT_EQ(blockbytes(returned, 15), headlineline("a", "c") + '\0');
+        if (returned != path) {  // converted; a failed cut of the text's block is made up for by a copy
+            EXPECT_EQ(blockbytes(returned, 15), headlineline("a", "c") + '\0') << "allocation " << nth;
+            EXPECT_EQ(length, 14);
             GlobalFree(returned);
             EXPECT_EQ(standinliveblocks(), before);
-            break;
+            if (!failed) break;
+            continue;
         }
+        EXPECT_TRUE(failed) << "with no failure the list converts";
         EXPECT_EQ(returned, path) << "allocation " << nth;
         EXPECT_EQ(length, static_cast<headlineint>(list.path().size()));
         EXPECT_EQ(blockbytes(path, list.path().size()), list.path());
@@ -275,7 +292,16 @@ TEST(standin, globalcallsarefoundfromplugin) {
     EXPECT_EQ(GlobalSize(block) % 8, 0u);
     EXPECT_GE(GlobalSize(block), 5u);
     EXPECT_EQ(GlobalFree(block), nullptr);
+
+    block = GlobalAlloc(GMEM_FIXED, 20);
+    EXPECT_EQ(GlobalReAlloc(block, 25, 0), nullptr) << "a fixed block cannot grow in place";
+    EXPECT_EQ(GlobalReAlloc(block, 5, GMEM_MOVEABLE), nullptr) << "nor move";
+    EXPECT_EQ(GlobalSize(block), 24u);
+    EXPECT_EQ(GlobalReAlloc(block, 5, 0), block) << "it is cut where it lies";
+    EXPECT_EQ(GlobalSize(block), 8u);
+    EXPECT_EQ(GlobalFree(block), nullptr);
     EXPECT_EQ(GlobalFree(block), block) << "a freed block is refused";
+    EXPECT_EQ(GlobalReAlloc(block, 5, 0), nullptr);
 }
 #endif
 

@@ -1,11 +1,29 @@
 # Runs the headline host once and checks its exit status and output.
 #   HOST, ARGS (a ;-list; "|" also separates), EMULATOR (optional)
+#   PIPE_INPUT: standard input is a pipe with a line of text in it
 #   EXPECT_STATUS, EXPECT_OUTPUT_FILE (bytes of standard output),
 #   EXPECT_OUTPUT / EXPECT_ERROR (regular expressions)
+#   CODEPAGE: the system code page where the build knows it, else taken
+#   from HEADLINE_TEST_CODEPAGE; it stands for %CODEPAGE% in
+#   EXPECT_OUTPUT_FILE (the test is skipped where neither says)
 string(REPLACE "|" ";" args "${ARGS}")
+if(EXPECT_OUTPUT_FILE MATCHES "%CODEPAGE%")
+  if(NOT CODEPAGE)
+    set(CODEPAGE "$ENV{HEADLINE_TEST_CODEPAGE}")
+  endif()
+  if(NOT CODEPAGE)
+    message(FATAL_ERROR "skipped: HEADLINE_TEST_CODEPAGE is not set")
+  endif()
+  string(REPLACE "%CODEPAGE%" "${CODEPAGE}" EXPECT_OUTPUT_FILE "${EXPECT_OUTPUT_FILE}")
+endif()
 set(outfile "${CMAKE_CURRENT_BINARY_DIR}/runhost-${TEST_NAME}.out")
-execute_process(COMMAND ${EMULATOR} ${HOST} ${args}
-                RESULT_VARIABLE status OUTPUT_FILE ${outfile} ERROR_VARIABLE error)
+if(PIPE_INPUT)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "a	b	c" COMMAND ${EMULATOR} ${HOST} ${args}
+                  RESULT_VARIABLE status OUTPUT_FILE ${outfile} ERROR_VARIABLE error)
+else()
+  execute_process(COMMAND ${EMULATOR} ${HOST} ${args}
+                  RESULT_VARIABLE status OUTPUT_FILE ${outfile} ERROR_VARIABLE error)
+endif()
 file(READ ${outfile} output)
 if(NOT status STREQUAL EXPECT_STATUS)
   message(FATAL_ERROR "exit status ${status}, expected ${EXPECT_STATUS}\nstderr: ${error}")

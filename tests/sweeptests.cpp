@@ -1,10 +1,12 @@
 // Every allocation of an execute call fails in turn: the 1st, the 2nd, ...
 // until a call meets no failure. Both kinds are swept: this program's
-// operator new, which the plug-in's C++ allocations bind to, and the
-// stand-in's GlobalAlloc; each once failing only the one allocation
-// (transient) and once failing it and every later one (persistent).
-// After every call the host has its block back unchanged, or the text, and
-// nothing stays allocated or open.
+// operator new, which the plug-in's C++ allocations would bind to (it makes
+// none: running out of memory must not throw inside a host), and the
+// stand-in's GlobalAlloc and GlobalReAlloc, counted together; each once
+// failing only the one allocation (transient) and once failing it and
+// every later one (persistent). After every call the host has its block
+// back unchanged, or the text (a failed cut of the text's block is made up
+// for by a copy), and nothing stays allocated or open.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,15 +18,16 @@
 #include "openfiles.h"
 #include "pluginmain.h"
 #include "standinhooks.h"
+#include "sweeplists.h"
 
 namespace headline {
 namespace {
 
 using test::blockbytes;
-using test::headlineline;
 using test::newblock;
 using test::plugin;
-using namespace std::string_literals;
+using test::sweeplist;
+using test::sweeplists;
 
 struct injector {
     const char* name;
@@ -35,50 +38,12 @@ struct injector {
 const injector injectors[] = {
     {"operator new", [](long nth, bool persistent) { test::failallocation(nth, persistent); },
      [] { return test::allocationfailed(); }},
-    {"GlobalAlloc", [](long nth, bool persistent) { standinfailalloc(nth, persistent ? 1 : 0); },
+    {"GlobalAlloc/GlobalReAlloc", [](long nth, bool persistent) { standinfailalloc(nth, persistent ? 1 : 0); },
      [] { return standinallocfailed() != 0; }},
 };
 constexpr std::size_t injectorcount = sizeof injectors / sizeof injectors[0];
 
 long pointscovered[injectorcount] = {};
-
-struct sweeplist {
-    const char* name;
-    std::string content;
-    std::string text;  // what execute gives when nothing fails
-};
-
-std::ostream& operator<<(std::ostream& os, const sweeplist& l) { return os << l.name; }
-
-// Lines enough for the output buffer to grow many times over.
-sweeplist manylines() {
-    sweeplist l{"manylines", "", ""};
-    for (int i = 0; i < 600; ++i) {
-        const std::string site = "site " + std::to_string(i);
-        l.content += site + "\thttp://example.jp/" + std::to_string(i) + "/\tdiary\t2026/12/14\r\n";
-        l.text += headlineline(site, "diary");
-    }
-    return l;
-}
-
-const std::string x40(40, 'x');
-const std::string x1023(1023, 'x');
-
-const sweeplist sweeplists[] = {
-    {"empty", "", ""},
-    {"oneline", "a\tb\tc\n", headlineline("a", "c")},
-    // Fields past the small-string size of std::string.
-    {"longline", x40 + "\tb\t" + x40 + "y\r\n", headlineline(x40, x40 + "y")},
-    manylines(),
-    // 82 A0 (U+3041) then 81 09, a character whose trail byte is a TAB;
-    // a lone lead byte ending a field; a cut before a lead byte; 0xFF; a
-    // zero byte that ends the list mid-line.
-    {"hostile",
-     "\x82\xA0\x81\tb\tc\td\n\x81\x81\tb\tc\x81\r\n" + x1023 + "\x82\xA0z\tb\t\xFF\na\tb\tc\0junk\n"s,
-     headlineline("\x82\xA0\x81\tb", "d") + headlineline("\x81\x81", "c\x81") + headlineline(x1023, "\xFF") +
-         headlineline("a", "c")},
-    {"nofinallf", "a\tb\tc\nd\te\tf", headlineline("a", "c") + headlineline("d", "f")},
-};
 
 // Sweeps one kind of allocation in one mode; returns the failure points met.
 long sweep(const std::string& path, const std::string& text, std::size_t kind, bool persistent) {
@@ -96,17 +61,15 @@ long sweep(const std::string& path, const std::string& text, std::size_t kind, b
         const bool failed = inject.failed();
         inject.arm(0, false);
 
-        if (!failed) {
-            EXPECT_NE(returned, block) << "with no failure the list converts";
-            EXPECT_EQ(length, static_cast<headlineint>(text.size()));
-            if (returned != block) {
-                EXPECT_EQ(blockbytes(returned, text.size() + 1), text + '\0');
-            }
-        } else if (returned == block) {
+        if (returned != block) {
+            EXPECT_EQ(length, static_cast<headlineint>(text.size())) << inject.name << " " << nth;
+            EXPECT_EQ(blockbytes(returned, text.size() + 1), text + '\0') << inject.name << " " << nth;
+            // Cut to size: the stand-in rounds sizes up to 8 bytes.
+            EXPECT_LT(GlobalSize(returned), text.size() + 1 + 8) << inject.name << " " << nth;
+        } else {
+            EXPECT_TRUE(failed) << "with no failure the list converts";
             EXPECT_EQ(length, pathlength) << inject.name << " " << nth;
             EXPECT_EQ(blockbytes(block, path.size() + 1), path + '\x7f') << inject.name << " " << nth;
-        } else {
-            ADD_FAILURE() << "a failed " << inject.name << " " << nth << " did not give the host's block back";
         }
         GlobalFree(returned);
         EXPECT_EQ(test::liveallocations(), live) << inject.name << " " << nth;
@@ -122,13 +85,19 @@ class allocationsweep : public testing::TestWithParam<sweeplist> {};
 
 TEST_P(allocationsweep, everyfailurehandsblockback) {
     const sweeplist& l = GetParam();
-    // Longer than the small-string size, so that copying the path allocates.
     const test::listfixture file(l.content, "sweep-list-" + std::string(l.name) + ".txt");
     for (std::size_t kind = 0; kind < injectorcount; ++kind) {
         for (const bool persistent : {false, true}) {
             const long points = sweep(file.path(), l.text, kind, persistent);
-            // At least the list and text buffers, and the result block.
-            EXPECT_GE(points, kind == 0 ? 2 : 1) << injectors[kind].name;
+            if (kind == 0) {
+                // None: the plug-in does not even import operator new
+                // (the pluginexports test checks its symbols).
+                EXPECT_EQ(points, 0) << injectors[kind].name;
+            } else {
+                // At least the path's block, the list's and the cut of the
+                // text's.
+                EXPECT_GE(points, 3) << injectors[kind].name;
+            }
             pointscovered[kind] += points;
         }
     }
@@ -136,29 +105,12 @@ TEST_P(allocationsweep, everyfailurehandsblockback) {
 
 INSTANTIATE_TEST_SUITE_P(lists, allocationsweep, testing::ValuesIn(sweeplists), test::casename());
 
-TEST(allocationsweep, pluginallocatesthroughthisprogram) {
-    // The replacement operator new is in this program's dynamic symbol
-    // table (the linker exports it because libstdc++.so defines the same
-    // symbol), so the plug-in's allocations bind to it and can be failed.
-    // Between arming and disarming only the plug-in runs.
-    const test::listfixture file("a\tb\tc\n", "sweep-list-binding.txt");
-    HGLOBAL block = newblock(file.path());
-    auto length = static_cast<headlineint>(file.path().size());
-    test::failallocation(1, false);
-    HGLOBAL returned = plugin->execute(block, &length);
-    const bool failed = test::allocationfailed();
-    test::failallocation(0, false);
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(returned, block);
-    GlobalFree(returned);
-}
-
 class report : public testing::Environment {
 public:
     void TearDown() override {
         long total = 0;
         for (const long n : pointscovered) total += n;
-        std::printf("failure points covered: %ld (operator new %ld, GlobalAlloc %ld) over %zu lists, "
+        std::printf("failure points covered: %ld (operator new %ld, GlobalAlloc and GlobalReAlloc %ld) over %zu lists, "
                     "transient and persistent\n",
                     total, pointscovered[0], pointscovered[1], std::size(sweeplists));
     }

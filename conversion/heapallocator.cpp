@@ -1,0 +1,18 @@
+// A file of its own, so that a program that hands in its own allocator
+// links no operator new through the conversion.
+#include <new>
+
+#include "textbuffer.h"
+
+namespace headline {
+namespace {
+
+void* allocatenew(std::size_t size) noexcept { return ::operator new(size, std::nothrow); }
+void* keepbuffer(void* buffer, std::size_t) noexcept { return buffer; }
+void releasenew(void* buffer) noexcept { ::operator delete(buffer); }
+
+}  // namespace
+
+const textallocator heapallocator = {allocatenew, keepbuffer, releasenew};
+
+}  // namespace headline

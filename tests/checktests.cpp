@@ -1,0 +1,306 @@
+// The check of update lists: a table of lists and their findings, the cap
+// on findings shown, the messages, and the check's agreement with
+// formatlist: the fields it reports, placed into the fixed text, are the
+// headline text, over the fuzz corpus and generated lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "checklist.h"
+#include "convertlist.h"
+#include "fixture.h"
+#include "loadedlist.h"
+#include "lists.h"
+
+namespace headline {
+namespace {
+
+using test::headlineline;
+using test::loadlist;
+using namespace std::string_literals;
+
+constexpr std::size_t all = std::numeric_limits<std::size_t>::max();
+
+const checkcodepage cp932(932, leadbytes932());
+const checkcodepage cp1252(1252, leadbyteset());
+
+std::string hex(unsigned char b) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return {digits[b >> 4], digits[b & 15]};
+}
+
+// A finding in a few words: where, what, and its numbers.
+std::string brief(const finding& f) {
+    std::string s = std::to_string(f.line) + ":" + std::to_string(f.column) + " ";
+    const std::string field = "field " + std::to_string(f.field);
+    switch (f.kind) {
+    case findingkind::byteordermark: return s + "bom " + std::to_string(f.length);
+    case findingkind::utf8: return s + "utf8";
+    case findingkind::trailtab:
+        return s + "trailtab " + field + " lead " + hex(f.lead) + (f.runson ? " runson" : " stays");
+    case findingkind::badtrail: return s + "badtrail " + field + " " + hex(f.lead) + " " + hex(f.next);
+    case findingkind::leadendsfield: return s + "leadendsfield " + field + " lead " + hex(f.lead);
+    case findingkind::leadisnofield: return s + "leadisnofield " + field + " lead " + hex(f.lead);
+    case findingkind::cutfield:
+        return s + "cut " + field + " " + std::to_string(f.length) + " to " + std::to_string(f.kept);
+    case findingkind::missingfield: return s + "fields " + std::to_string(f.field);
+    case findingkind::lostaftercr:
+        return s + "lostaftercr " + std::to_string(f.length) + " crs " + std::to_string(f.crs);
+    case findingkind::zerobyte: return s + "zerobyte " + std::to_string(f.length);
+    }
+    return s + "?";
+}
+
+class collectfindings : public checkreport {
+public:
+    void addfinding(const finding& f) override { found.push_back(f); }
+    std::vector<finding> found;
+};
+
+struct checked {
+    checkcounts counts;
+    std::vector<finding> found;
+};
+
+checked check(const std::string& content, const checkcodepage& page, std::size_t shown = all) {
+    collectfindings report;
+    const checkcounts counts = checkloadedlist(loadlist(content), page, shown, report);
+    return {counts, std::move(report.found)};
+}
+
+std::vector<std::string> briefs(const std::vector<finding>& found) {
+    std::vector<std::string> out;
+    for (const finding& f : found) out.push_back(brief(f));
+    return out;
+}
+
+struct checkcase {
+    const char* name;
+    std::string list;
+    bool cp932;  // else 1252, no lead bytes
+    std::vector<std::string> findings;
+};
+
+std::ostream& operator<<(std::ostream& os, const checkcase& c) { return os << c.name; }
+
+class checktable : public testing::TestWithParam<checkcase> {};
+
+TEST_P(checktable, findsexactly) {
+    const checkcase& c = GetParam();
+    const checked result = check(c.list, c.cp932 ? cp932 : cp1252);
+    EXPECT_EQ(briefs(result.found), c.findings);
+    EXPECT_EQ(result.counts.findings, c.findings.size());
+}
+
+const std::string x1024(1024, 'x');
+// "x" and 600 characters 81 40 (U+3000): the 1024th byte is a lead byte.
+std::string oddleads() {
+    std::string s = "x";
+    for (int i = 0; i < 600; ++i) s += "\x81\x40";
+    return s;
+}
+
+const checkcase checkcases[] = {
+    {"clean", "a\tb\tc\r\nd\te\tf\n", true, {}},
+    {"finalcrlfaddsnoline", "a\tb\tc\r\n", true, {}},
+    {"blankline", "a\tb\tc\n\nd\te\tf\n", true, {"2:1 fields 0"}},
+    {"tabsonlyline", "a\tb\tc\n\t\t\r\nd\te\tf\n", true, {"2:3 fields 0"}},
+    {"onefield", "a\n", true, {"1:2 fields 1"}},
+    {"twofieldsnolf", "a\t\tb", true, {"1:5 fields 2"}},
+    {"fourfields", "a\tb\tc\td", true, {}},
+    {"crcutsline", "a\tb\rx\tc\n", true, {"1:4 fields 2", "1:4 lostaftercr 3 crs 0"}},
+    {"cronlylineends", "a\tb\tc\rd\te\tf\r", true, {"1:6 lostaftercr 6 crs 1"}},
+    {"crsbeforelf", "a\tb\tc\r\r\n", true, {}},
+    {"crafterthirdfield", "a\tb\tc\td\re\r\n", true, {"1:8 lostaftercr 1 crs 0"}},
+    // A zero byte in line 2 after "d" and a TAB: 11 bytes from it on.
+    {"zerobyteendslist", "a\tb\tc\nd\t\0e\tf\ng\th\ti\n"s, true, {"2:3 fields 1", "2:3 zerobyte 11"}},
+    {"zerobytefirst", "\0a\tb\tc"s, true, {"1:1 zerobyte 6"}},
+    {"zerobyteafterlf", "a\tb\tc\n\0x"s, true, {"2:1 zerobyte 2"}},
+    // 82 A0 (U+3041), then 81 and a TAB: one broken character.
+    {"tabafterleadrunson", "\x82\xA0\x81\tb\tc\td", true, {"1:4 trailtab field 1 lead 81 runson"}},
+    {"tabafterleadsinglebyte", "\x82\xA0\x81\tb\tc\td", false, {}},
+    {"tabafterleadbeforetab", "a\x81\t\tb\tc", true, {"1:3 trailtab field 1 lead 81 stays"}},
+    {"tabafterleadinfield2", "a\tb\x81\tc\td\te", true, {"1:5 trailtab field 2 lead 81 runson"}},
+    {"trailbyteislead", "\x81\x81\tb\tc", true, {}},
+    {"leadendsfield3", "a\tb\tc\x81\r\n", true, {"1:6 leadendsfield field 3 lead 81"}},
+    {"leadendsfield1", "ab\x81", true, {"1:3 leadendsfield field 1 lead 81", "1:4 fields 1"}},
+    {"leadendsfieldsinglebyte", "a\tb\tc\x81\r\n", false, {}},
+    {"leadisnofield3", "a\tb\t\x81\n", true, {"1:5 leadisnofield field 3 lead 81", "1:6 fields 2"}},
+    {"leadisnofield2", "a\t\x81\n", true, {"1:4 fields 1"}},
+    // 83 20: a lead byte and a space.
+    {"badtrailfield1", "\x83\x20x\tb\tc", true, {"1:1 badtrail field 1 83 20"}},
+    {"badtrailfield3", "a\tb\tc\x83\x7F", true, {"1:6 badtrail field 3 83 7F"}},
+    {"badtrailfield2", "a\t\x83\x20\tc", true, {}},
+    {"badtrailsinglebyte", "\x83\x20x\tb\tc", false, {}},
+    {"cutat1024", x1024 + "x\tb\t" + x1024, true, {"1:1025 cut field 1 1025 to 1024"}},
+    {"cutbeforelead", oddleads() + "\tb\tc", true, {"1:1024 cut field 1 1201 to 1023"}},
+    {"cutsinglebyte", oddleads() + "\tb\tc", false, {"1:1025 cut field 1 1201 to 1024"}},
+    {"cutfield3", "a\tb\t" + x1024 + "yz\n", true, {"1:1029 cut field 3 1026 to 1024"}},
+    {"cutdropslonelead", "a\tb\t" + x1024 + "y\x81\n", true, {"1:1029 cut field 3 1026 to 1024"}},
+    {"utf8bom", "\xEF\xBB\xBF" "a\tb\tc\n", true, {"1:1 bom 3"}},
+    {"utf16bom", "\xFF\xFE" "a\0\tb"s, true, {"1:1 bom 2", "1:4 fields 1", "1:4 zerobyte 3"}},
+    // UTF-8 "日記" E6 97 A5 E8 A8 98: in code page 932, E8 A8 is a character
+    // and 98 a lead byte that takes the TAB after it.
+    {"utf8", "a\tb\tc\n\xE6\x97\xA5\xE8\xA8\x98\tx\ty\tz\n", true,
+     {"2:1 utf8", "2:7 trailtab field 1 lead 98 runson"}},
+    {"utf8singlebyte", "a\tb\tc\n\xE6\x97\xA5\xE8\xA8\x98\tx\ty\tz\n", false, {"2:1 utf8"}},
+    // UTF-8 "あ" E3 81 82 and a space: in code page 932, 82 20 is broken.
+    {"utf8nobrokencharacters", "\xE3\x81\x82 x\tb\tc\n", true, {"1:1 utf8"}},
+    {"utf8afterbom", "\xEF\xBB\xBF" "a\tb\tc\xC3\xA9\n", false, {"1:1 bom 3", "1:9 utf8"}},
+    {"utf8afterzeroisnot", "a\tb\tc\0\xC3\xA9"s, false, {"1:6 zerobyte 3"}},
+    {"overlongisnotutf8", "a\xC0\xAF\tb\tc", false, {}},
+    {"surrogateisnotutf8", "a\xED\xA0\x80\tb\tc", false, {}},
+    {"truncatedisnotutf8", "a\tb\tc\xE3\x81", false, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(lists, checktable, testing::ValuesIn(checkcases), test::casename());
+
+// Findings sit in the same place wherever the line falls in the blocks the
+// stops are found in, after blank lines too.
+TEST(checkloadedlist, columnsanywhereinablock) {
+    for (std::size_t k = 0; k < 200; ++k) {
+        SCOPED_TRACE(testing::Message() << "shifted by " << k);
+        const std::string x(k + 1, 'x');
+        const std::string list = std::string(k, '\n') + x + "\x81\t\tb\rc\nd\te\tf";
+        std::vector<std::string> expected;
+        for (std::size_t i = 1; i <= k; ++i) expected.push_back(std::to_string(i) + ":1 fields 0");
+        const std::string line = std::to_string(k + 1) + ":";
+        expected.push_back(line + std::to_string(k + 3) + " trailtab field 1 lead 81 stays");
+        expected.push_back(line + std::to_string(k + 6) + " fields 2");
+        expected.push_back(line + std::to_string(k + 6) + " lostaftercr 1 crs 0");
+        EXPECT_EQ(briefs(check(list, cp932).found), expected);
+    }
+}
+
+// The first findings in list order, however many a line has; the rest only
+// counted.
+TEST(checkloadedlist, showsthefirstfindingsandcountsall) {
+    std::string list;
+    for (int i = 0; i < 700; ++i) list += "\x83\x20";  // broken characters, 512 before the cut
+    list += "\t\n\n\x83\x20\n";
+    const checked whole = check(list, cp932);
+    // Line 1: 512, the cut, one field only; line 2: no fields; line 3: two.
+    ASSERT_EQ(whole.found.size(), 512 + 2 + 1 + 2u);
+    EXPECT_TRUE(std::is_sorted(whole.found.begin(), whole.found.end(), [](const finding& a, const finding& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    }));
+    for (const std::size_t shown : {0u, 1u, 5u, 300u, 515u, 517u}) {
+        SCOPED_TRACE(testing::Message() << shown << " shown");
+        const checked part = check(list, cp932, shown);
+        EXPECT_EQ(part.counts.findings, whole.found.size());
+        EXPECT_EQ(briefs(part.found), briefs({whole.found.begin(), whole.found.begin() + static_cast<long>(shown)}));
+    }
+}
+
+struct messagecase {
+    const char* name;
+    finding f;
+    std::string message;
+};
+
+std::ostream& operator<<(std::ostream& os, const messagecase& c) { return os << c.name; }
+
+class messagetable : public testing::TestWithParam<messagecase> {};
+
+TEST_P(messagetable, readsso) { EXPECT_EQ(describefinding(GetParam().f, cp932), GetParam().message); }
+
+finding makefinding(findingkind kind, int field, std::uint64_t length, std::uint64_t kept = 0, std::uint64_t crs = 0) {
+    finding f;
+    f.kind = kind;
+    f.field = field;
+    f.length = length;
+    f.kept = kept;
+    f.crs = crs;
+    return f;
+}
+
+const messagecase messagecases[] = {
+    {"cut", makefinding(findingkind::cutfield, 3, 1300, 1024),
+     "field 3 is 1300 bytes; the headline keeps the first 1024 and drops 276 bytes"},
+    {"cutbeforelead", makefinding(findingkind::cutfield, 1, 1025, 1023),
+     "field 1 is 1025 bytes; the headline keeps the first 1023, since the 1024th begins a double-byte character, "
+     "and drops 2 bytes"},
+    {"onefield", makefinding(findingkind::missingfield, 1, 0),
+     "the line has only 1 field: the headline has no field 3"},
+    {"lostonebyte", makefinding(findingkind::lostaftercr, 0, 1),
+     "a CR ends the line's text here: the headline loses the 1 byte after it, up to the line's end"},
+    {"lostcrs", makefinding(findingkind::lostaftercr, 0, 12, 0, 2),
+     "a CR ends the line's text here: the headline loses the 12 bytes after it, up to the line's end; they hold 2 "
+     "more CRs: lines ended by CR alone are one line"},
+};
+
+INSTANTIATE_TEST_SUITE_P(findings, messagetable, testing::ValuesIn(messagecases), test::casename());
+
+TEST(checkcodepage, knowstrailbytesof932only) {
+    EXPECT_TRUE(cp932.followslead(0x40));
+    EXPECT_TRUE(cp932.followslead(0xFC));
+    EXPECT_FALSE(cp932.followslead(0x7F));
+    EXPECT_FALSE(cp932.followslead(0xFD));
+    EXPECT_FALSE(cp932.followslead(0x20));
+    const checkcodepage unknown(1361, leadbytes932());
+    EXPECT_TRUE(unknown.followslead(0x20));
+}
+
+TEST(checklist, failsonalistthatcannotberead) {
+    collectfindings report;
+    EXPECT_FALSE(checklist("no-such-list.txt", cp932, all, report));
+    EXPECT_TRUE(report.found.empty());
+}
+
+// The headline text made from the lines' fields as the check reports them.
+class collectlines : public checkreport {
+public:
+    void addfinding(const finding&) override {}
+    bool wantslines() const override { return true; }
+    void addline(std::string_view first, std::string_view third) override {
+        text += headlineline(first, third);
+        ++lines;
+    }
+    std::string text;
+    std::uint64_t lines = 0;
+};
+
+void expectagreement(const std::string& content) {
+    for (const checkcodepage* page : {&cp932, &cp1252}) {
+        SCOPED_TRACE(testing::Message() << "code page " << page->number());
+        collectlines report;
+        const checkcounts counts = checkloadedlist(loadlist(content), *page, all, report);
+        const auto text = formatlist(loadlist(content), page->lead());
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(report.text == std::string(text->data.get(), text->length)) << "the check's fields differ";
+        EXPECT_EQ(counts.lines, report.lines);
+    }
+}
+
+TEST(agreement, overthefuzzcorpus) {
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(HEADLINE_FUZZ_CORPUS)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        expectagreement(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0) << "no corpus in " << HEADLINE_FUZZ_CORPUS;
+}
+
+TEST(agreement, overgeneratedlists) {
+    using bench::listkind;
+    const bench::listshape shapes[] = {
+        {"realistic", listkind::realistic, 1 << 20},
+        {"blank", listkind::blank, 1 << 16},
+        {"longfields", listkind::longfields, 2 << 20},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        expectagreement(bench::makelist(shape));
+    }
+}
+
+}  // namespace
+}  // namespace headline
