@@ -102,12 +102,16 @@ void __cdecl countedfree(void* p) {
 }
 
 void* __cdecl countedrealloc(void* p, size_t size) {
-    if (p == nullptr) return countedmalloc(size);
-    if (size == 0) {  // msvcrt frees the block
+    if (p != nullptr && size == 0) {  // msvcrt frees the block
         countedfree(p);
         return nullptr;
     }
     if (failures[heap].shouldfail()) return nullptr;
+    if (p == nullptr) {  // a new block (the DLL need not import malloc)
+        void* fresh = realrealloc(nullptr, size);
+        countheap(fresh);
+        return fresh;
+    }
     const auto before = static_cast<long long>(_msize(p));
     void* moved = realrealloc(p, size);
     if (moved != nullptr) heapbytes += static_cast<long long>(_msize(moved)) - before;
@@ -307,11 +311,12 @@ public:
         ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                            GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                        reinterpret_cast<LPCSTR>(plugin->execute), &module));
-        // The DLL cannot allocate without these.
-        ASSERT_TRUE(hook(module, "msvcrt.dll", "malloc", realmalloc, countedmalloc));
+        // The DLL's blocks cannot come or go without these; of the C heap it
+        // imports what its runtime uses (the plug-in itself uses none).
         ASSERT_TRUE(hook(module, "msvcrt.dll", "free", realfree, countedfree));
         ASSERT_TRUE(hook(module, "KERNEL32.dll", "GlobalAlloc", realglobalalloc, countedglobalalloc));
         ASSERT_TRUE(hook(module, "KERNEL32.dll", "GlobalFree", realglobalfree, countedglobalfree));
+        hook(module, "msvcrt.dll", "malloc", realmalloc, countedmalloc);
         hook(module, "msvcrt.dll", "calloc", realcalloc, countedcalloc);
         hook(module, "msvcrt.dll", "realloc", realrealloc, countedrealloc);
         hook(module, "KERNEL32.dll", "GlobalReAlloc", realglobalrealloc, countedglobalrealloc);
