@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
+
+#include <sys/stat.h>
 
 #include "checklist.h"
 #include "systemcodepage.h"
@@ -29,24 +30,27 @@ private:
 };
 
 // Why readlist could not read the list at `path`, looked at afresh.
+// Plain stat, not std::filesystem, which would bring libstdc++'s locale and
+// stream code into headline.exe: five times its size.
 std::string whyunreadable(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(fs::path(path), error);
-    switch (status.type()) {
-    case fs::file_type::not_found:
-        return "no such file";
-    case fs::file_type::directory:
-        return "it is a folder, not a list";
-    case fs::file_type::regular:
-        break;
-    case fs::file_type::none:
-        return "cannot look it up: " + error.message();
-    default:  // FIFO, socket, device
-        return "it is not a regular file: a list is read whole, so its length must be known first";
+#ifdef _WIN32
+    struct _stati64 st;
+    const bool found = _stati64(path.c_str(), &st) == 0;
+    const auto type = found ? st.st_mode & _S_IFMT : 0;
+    const bool directory = type == _S_IFDIR, regular = type == _S_IFREG;
+#else
+    struct stat st;
+    const bool found = stat(path.c_str(), &st) == 0;
+    const bool directory = found && S_ISDIR(st.st_mode), regular = found && S_ISREG(st.st_mode);
+#endif
+    if (!found) {
+        if (errno == ENOENT || errno == ENOTDIR) return "no such file";
+        return std::string("cannot look it up: ") + std::strerror(errno);
     }
-    const std::uintmax_t size = fs::file_size(fs::path(path), error);
-    if (!error && size > std::numeric_limits<std::size_t>::max() - 2) return "it is too large to hold in memory";
+    if (directory) return "it is a folder, not a list";
+    if (!regular) return "it is not a regular file: a list is read whole, so its length must be known first";
+    if (static_cast<std::uintmax_t>(st.st_size) > std::numeric_limits<std::size_t>::max() - 2)
+        return "it is too large to hold in memory";
     errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return std::string("cannot open it: ") + std::strerror(errno);
