@@ -16,6 +16,15 @@
 #include <cstdint>
 #include <cstring>
 
+// SSE2 where the target always has it (every x86-64); elsewhere, or built
+// with HEADLINE_PORTABLESCAN (as a test does), the portable scans.
+#if defined(__SSE2__) && !defined(HEADLINE_PORTABLESCAN)
+#define HEADLINE_SCAN_SSE2 1
+#include <emmintrin.h>
+#else
+#define HEADLINE_SCAN_SSE2 0
+#endif
+
 #include "convertlist.h"
 #include "leadbytes.h"
 
@@ -44,27 +53,47 @@ inline void prefetchahead(const byte* p) {
 inline bool isstop(byte b) { return b == '\t' || b == '\n' || b == '\r'; }
 
 // Bit i is set where p[i] is below 0E, as TAB, LF, CR and zero are, for the
-// 64 bytes from p or those before limit. Eight bytes at a time where memory
-// holds words little end first: adding 0x72 to the low seven bits of a byte
-// sets its high bit from 0E up, without a carry into the next byte, and one
-// multiplication gathers the eight high bits into the top byte.
-inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
+// 64 bytes from p or those before limit.
+inline std::uint64_t lowbytestail(const byte* p, const byte* limit) {
     std::uint64_t mask = 0;
-    if (std::endian::native == std::endian::little && limit - p >= 64) {
-        constexpr std::uint64_t ones = 0x0101010101010101u;
-        constexpr std::uint64_t highbits = ones * 0x80;
-        for (unsigned i = 0; i < 8; ++i) {
-            std::uint64_t w;
-            std::memcpy(&w, p + 8 * i, sizeof w);
-            const std::uint64_t low = ~(((w & ~highbits) + ones * (0x80 - 0x0E)) | w) & highbits;
-            mask |= (((low >> 7) * 0x0102040810204080u) >> 56) << (8 * i);
-        }
-        return mask;
-    }
     const auto n = std::min<std::ptrdiff_t>(64, limit - p);
     for (std::ptrdiff_t i = 0; i < n; ++i) mask |= std::uint64_t{p[i] < 0x0E} << i;
     return mask;
 }
+
+#if HEADLINE_SCAN_SSE2
+// Sixteen bytes per step: a byte is below 0E where its unsigned minimum
+// with 0D is itself.
+inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
+    if (limit - p < 64) return lowbytestail(p, limit);
+    const __m128i top = _mm_set1_epi8(0x0D);
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+        mask |= std::uint64_t{low} << (16 * i);
+    }
+    return mask;
+}
+#else
+// Eight bytes per step where memory holds words little end first: adding
+// 0x72 to the low seven bits of a byte sets its high bit from 0E up,
+// without a carry into the next byte, and one multiplication gathers the
+// eight high bits into the top byte.
+inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
+    if (std::endian::native != std::endian::little || limit - p < 64) return lowbytestail(p, limit);
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highbits = ones * 0x80;
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        std::uint64_t w;
+        std::memcpy(&w, p + 8 * i, sizeof w);
+        const std::uint64_t low = ~(((w & ~highbits) + ones * (0x80 - 0x0E)) | w) & highbits;
+        mask |= (((low >> 7) * 0x0102040810204080u) >> 56) << (8 * i);
+    }
+    return mask;
+}
+#endif
 
 // The TABs, LFs and CRs of the list in order, up to its first zero byte,
 // found 64 bytes at a time so that the scan does not branch on every byte.
@@ -105,23 +134,79 @@ private:
     std::uint64_t mask_;
 };
 
-// True when `at` is the second byte of a double-byte character, given that
-// `from` <= `at` begins a character. A byte outside the lead set always ends
-// a character, so only the run of lead bytes right before `at` matters: it
-// pairs up from its start, and an odd run leaves `at` as its trail byte.
-inline bool istrailbyte(const byte* from, const byte* at, const leadbyteset& lead) {
-    const byte* p = at;
-    while (p > from && lead.contains(p[-1])) --p;
-    return ((at - p) & 1) != 0;
-}
+// Tells the second byte of a double-byte character from a character's
+// first, in a list that starts at `begin`. A byte outside the lead set
+// always ends a character, so only the run of lead bytes right before a
+// byte matters: it pairs up from its start, and an odd run leaves the byte
+// as its trail byte.
+class leadcounter {
+public:
+    leadcounter(const byte* begin, const leadbyteset& lead) : begin_(begin), lead_(lead) {
+#if HEADLINE_SCAN_SSE2
+        // Two runs always, the second the first again where there is one.
+        const int runs = lead.runcount();
+        vector_ = runs > 0;
+        for (int i = 0; i < 2 && vector_; ++i) {
+            const int run = std::min(i, runs - 1);
+            low_[i] = _mm_set1_epi8(static_cast<char>(lead.runlow(run)));
+            width_[i] = _mm_set1_epi8(static_cast<char>(lead.runhigh(run) - lead.runlow(run)));
+        }
+#endif
+    }
+
+    const leadbyteset& set() const { return lead_; }
+
+    // True when `at` is a trail byte, given that `from` <= `at` begins a
+    // character.
+    bool istrailbyte(const byte* from, const byte* at) const {
+        const byte* p = at;
+#if HEADLINE_SCAN_SSE2
+        // The 16 bytes before `at` at once, where the list has them: most
+        // runs are short, and a loop over them would branch on every byte.
+        if (vector_ && at - begin_ >= 16) {
+            auto flags = leadflags(at - 16) << 16;  // bit 31 for at[-1]
+            // Only the bytes from `from`: the shift is 16 where there are
+            // 16 or more, as no branch could guess how long fields are.
+            const auto n = static_cast<unsigned>(std::min<std::ptrdiff_t>(at - from, 16));
+            flags &= static_cast<std::uint32_t>(~std::uint64_t{0} << (32 - n));
+            const int run = std::countl_one(flags);
+            if (run < 16) return (run & 1) != 0;
+            p = at - 16;
+        }
+#endif
+        while (p > from && lead_.contains(p[-1])) --p;
+        return ((at - p) & 1) != 0;
+    }
+
+private:
+#if HEADLINE_SCAN_SSE2
+    // Bit i set where p[i] is a lead byte, for the 16 bytes from p: a byte
+    // lies in a run where its distance above the run's low end, taken
+    // modulo 256, is at most the run's width.
+    std::uint32_t leadflags(const byte* p) const {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i d0 = _mm_sub_epi8(v, low_[0]);
+        const __m128i d1 = _mm_sub_epi8(v, low_[1]);
+        const __m128i in = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(d0, width_[0]), d0),
+                                        _mm_cmpeq_epi8(_mm_min_epu8(d1, width_[1]), d1));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(in));
+    }
+
+    __m128i low_[2];
+    __m128i width_[2];
+    bool vector_;  // the set is one or two runs
+#endif
+    const byte* begin_;
+    const leadbyteset& lead_;
+};
 
 // Cuts a field to maxfieldlength bytes, one less where the cut would leave
 // the first byte of a double-byte character at the end.
-inline field cutfield(field f, const leadbyteset& lead) {
+inline field cutfield(field f, const leadcounter& lead) {
     if (f.length <= maxfieldlength) return f;
     const byte* last = f.data + maxfieldlength - 1;
     std::size_t keep = maxfieldlength;
-    if (lead.contains(*last) && !istrailbyte(f.data, last, lead)) keep = maxfieldlength - 1;
+    if (lead.set().contains(*last) && !lead.istrailbyte(f.data, last)) keep = maxfieldlength - 1;
     return {f.data, keep};
 }
 
@@ -152,7 +237,7 @@ struct ignoresplit {
 // field belongs to it. `stops` stands at the line's first stop; the line
 // ends at an LF or at the end of the list.
 template <typename observer>
-inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyteset& lead, observer& seen) {
+inline linefields splitline(const byte* cursor, stopfinder& stops, const leadcounter& lead, observer& seen) {
     field fields[3] = {{cursor, 0}, {cursor, 0}, {cursor, 0}};  // empty ones point into the list too
     int count = 0;
     const byte* start = cursor;  // of the field being scanned
@@ -161,7 +246,7 @@ inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyt
     for (; *stop == '\t'; stop = stops.next()) {
         if (stop == start) {  // a TAB before any text: part of a separator
             start = from = stop + 1;
-        } else if (istrailbyte(from, stop, lead)) {
+        } else if (lead.istrailbyte(from, stop)) {
             seen.trailtab(stop, count);
             from = stop + 1;
         } else {
@@ -170,7 +255,7 @@ inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyt
             start = from = stop + 1;
         }
     }
-    if (count < 3 && stop > start && !(stop == start + 1 && lead.contains(*start)))
+    if (count < 3 && stop > start && !(stop == start + 1 && lead.set().contains(*start)))
         fields[count++] = {start, static_cast<std::size_t>(stop - start)};
     else if (count < 3 && stop == start + 1)
         seen.lonelead(start);  // a lead byte, as it made no field
@@ -182,7 +267,7 @@ inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyt
     return {cutfield(fields[0], lead), cutfield(fields[2], lead), *stop == '\n' ? stop + 1 : stop};
 }
 
-inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyteset& lead) {
+inline linefields splitline(const byte* cursor, stopfinder& stops, const leadcounter& lead) {
     ignoresplit nothing;
     return splitline(cursor, stops, lead, nothing);
 }
