@@ -52,6 +52,9 @@ inline void prefetchahead(const byte* p) {
 
 inline bool isstop(byte b) { return b == '\t' || b == '\n' || b == '\r'; }
 
+// Bit b set for the stops b: TAB, LF and CR.
+inline constexpr unsigned stopbits = 1u << '\t' | 1u << '\n' | 1u << '\r';
+
 // Bit i is set where p[i] is below 0E, as TAB, LF, CR and zero are, for the
 // 64 bytes from p or those before limit.
 inline std::uint64_t lowbytestail(const byte* p, const byte* limit) {
@@ -112,10 +115,11 @@ public:
                 prefetchahead(block_);
                 mask_ = lowbytes(block_, limit_);
             }
-            const byte* at = block_ + std::countr_zero(mask_);
-            if (*at == 0) return at;
+            const byte* at = block_ + static_cast<unsigned>(std::countr_zero(mask_));
+            const byte b = *at;
+            if (b == 0) return at;
             mask_ &= mask_ - 1;
-            if (isstop(*at)) return at;
+            if (((stopbits >> b) & 1) != 0) return at;  // b is below 0E
         }
     }
 
@@ -141,12 +145,15 @@ private:
 // as its trail byte.
 class leadcounter {
 public:
-    leadcounter(const byte* begin, const leadbyteset& lead) : begin_(begin), lead_(lead) {
+    leadcounter([[maybe_unused]] const byte* begin, const leadbyteset& lead) : lead_(lead) {
 #if HEADLINE_SCAN_SSE2
         // Two runs always, the second the first again where there is one.
+        // A set without TAB and LF ends each run at the `from` of a field
+        // (which follows a TAB or LF, or starts the list) by itself.
         const int runs = lead.runcount();
-        vector_ = runs > 0;
-        for (int i = 0; i < 2 && vector_; ++i) {
+        const bool vector = runs > 0 && !lead.contains('\t') && !lead.contains('\n');
+        vectorfrom_ = vector ? reinterpret_cast<std::uintptr_t>(begin) + 16 : UINTPTR_MAX;
+        for (int i = 0; i < 2 && vector; ++i) {
             const int run = std::min(i, runs - 1);
             low_[i] = _mm_set1_epi8(static_cast<char>(lead.runlow(run)));
             width_[i] = _mm_set1_epi8(static_cast<char>(lead.runhigh(run) - lead.runlow(run)));
@@ -157,19 +164,14 @@ public:
     const leadbyteset& set() const { return lead_; }
 
     // True when `at` is a trail byte, given that `from` <= `at` begins a
-    // character.
+    // character and is the list's start or follows a TAB or LF.
     bool istrailbyte(const byte* from, const byte* at) const {
         const byte* p = at;
 #if HEADLINE_SCAN_SSE2
         // The 16 bytes before `at` at once, where the list has them: most
         // runs are short, and a loop over them would branch on every byte.
-        if (vector_ && at - begin_ >= 16) {
-            auto flags = leadflags(at - 16) << 16;  // bit 31 for at[-1]
-            // Only the bytes from `from`: the shift is 16 where there are
-            // 16 or more, as no branch could guess how long fields are.
-            const auto n = static_cast<unsigned>(std::min<std::ptrdiff_t>(at - from, 16));
-            flags &= static_cast<std::uint32_t>(~std::uint64_t{0} << (32 - n));
-            const int run = std::countl_one(flags);
+        if (reinterpret_cast<std::uintptr_t>(at) >= vectorfrom_) {
+            const int run = std::countl_one(leadflags(at - 16) << 16);  // bit 31 for at[-1]
             if (run < 16) return (run & 1) != 0;
             p = at - 16;
         }
@@ -194,9 +196,8 @@ private:
 
     __m128i low_[2];
     __m128i width_[2];
-    bool vector_;  // the set is one or two runs
+    std::uintptr_t vectorfrom_;  // from 16 bytes into the list, for sets of one or two runs
 #endif
-    const byte* begin_;
     const leadbyteset& lead_;
 };
 
