@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // SSE2 where the target always has it (every x86-64); elsewhere, or built
 // with HEADLINE_PORTABLESCAN (as a test does), the portable scans.
@@ -79,24 +80,42 @@ inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
     return mask;
 }
 #else
-// Eight bytes per step where memory holds words little end first: adding
+// A word per step where memory holds words little end first (the target's
+// own, so that a 32-bit processor need not handle each in halves): adding
 // 0x72 to the low seven bits of a byte sets its high bit from 0E up,
 // without a carry into the next byte, and one multiplication gathers the
-// eight high bits into the top byte.
+// high bits into the top bits of the word.
 inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
     if (std::endian::native != std::endian::little || limit - p < 64) return lowbytestail(p, limit);
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highbits = ones * 0x80;
+    using word = std::conditional_t<sizeof(std::size_t) >= 8, std::uint64_t, std::uint32_t>;
+    constexpr unsigned wordbytes = sizeof(word);
+    constexpr auto ones = static_cast<word>(0x0101010101010101u);
+    constexpr word highbits = ones * 0x80;
+    // Bit 8k of the word to bit 7 * wordbytes + k (the low half of the
+    // 64-bit constant does it for a 32-bit word).
+    constexpr auto gather = static_cast<word>(0x0102040810204080u);
     std::uint64_t mask = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-        std::uint64_t w;
-        std::memcpy(&w, p + 8 * i, sizeof w);
-        const std::uint64_t low = ~(((w & ~highbits) + ones * (0x80 - 0x0E)) | w) & highbits;
-        mask |= (((low >> 7) * 0x0102040810204080u) >> 56) << (8 * i);
+    for (unsigned i = 0; i < 64 / wordbytes; ++i) {
+        word w;
+        std::memcpy(&w, p + wordbytes * i, sizeof w);
+        const word low = ~(((w & ~highbits) + ones * (0x80 - 0x0E)) | w) & highbits;
+        mask |= std::uint64_t{static_cast<word>(((low >> 7) * gather) >> (7 * wordbytes))} << (wordbytes * i);
     }
     return mask;
 }
 #endif
+
+// Where the lowest bit is set in a mask that has one. On a 32-bit target
+// from the mask's halves: a 64-bit count there is a call into the runtime.
+inline unsigned lowestbit(std::uint64_t mask) {
+    if constexpr (sizeof(std::size_t) >= 8) {
+        return static_cast<unsigned>(std::countr_zero(mask));
+    } else {
+        const auto low = static_cast<std::uint32_t>(mask);
+        return low != 0 ? static_cast<unsigned>(std::countr_zero(low))
+                        : 32 + static_cast<unsigned>(std::countr_zero(static_cast<std::uint32_t>(mask >> 32)));
+    }
+}
 
 // The TABs, LFs and CRs of the list in order, up to its first zero byte,
 // found 64 bytes at a time so that the scan does not branch on every byte.
@@ -115,7 +134,7 @@ public:
                 prefetchahead(block_);
                 mask_ = lowbytes(block_, limit_);
             }
-            const byte* at = block_ + static_cast<unsigned>(std::countr_zero(mask_));
+            const byte* at = block_ + lowestbit(mask_);
             const byte b = *at;
             if (b == 0) return at;
             mask_ &= mask_ - 1;
