@@ -17,13 +17,25 @@
 #include <cstring>
 #include <type_traits>
 
-// SSE2 where the target always has it (every x86-64); elsewhere, or built
-// with HEADLINE_PORTABLESCAN (as a test does), the portable scans.
+// SSE2 where the target always has it (every x86-64). A 32-bit x86 target
+// may run where there is none (as Windows XP does), so there the stop scan
+// asks the processor once per list and keeps the portable scan for one
+// without. Built with HEADLINE_PORTABLESCAN (as a test does), the portable
+// scans only.
 #if defined(__SSE2__) && !defined(HEADLINE_PORTABLESCAN)
 #define HEADLINE_SCAN_SSE2 1
+#define HEADLINE_SCAN_SSE2ASKED 0
+#define HEADLINE_SSE2FUNCTION
+#include <emmintrin.h>
+#elif defined(__i386__) && defined(__GNUC__) && !defined(HEADLINE_PORTABLESCAN)
+#define HEADLINE_SCAN_SSE2 0
+#define HEADLINE_SCAN_SSE2ASKED 1
+#define HEADLINE_SSE2FUNCTION [[gnu::target("sse2")]]
+#include <cpuid.h>
 #include <emmintrin.h>
 #else
 #define HEADLINE_SCAN_SSE2 0
+#define HEADLINE_SCAN_SSE2ASKED 0
 #endif
 
 #include "convertlist.h"
@@ -65,11 +77,10 @@ inline std::uint64_t lowbytestail(const byte* p, const byte* limit) {
     return mask;
 }
 
-#if HEADLINE_SCAN_SSE2
-// Sixteen bytes per step: a byte is below 0E where its unsigned minimum
-// with 0D is itself.
-inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
-    if (limit - p < 64) return lowbytestail(p, limit);
+#if HEADLINE_SCAN_SSE2 || HEADLINE_SCAN_SSE2ASKED
+// lowbytes for 64 readable bytes, sixteen per step: a byte is below 0E
+// where its unsigned minimum with 0D is itself.
+HEADLINE_SSE2FUNCTION inline std::uint64_t lowbytessse2(const byte* p) {
     const __m128i top = _mm_set1_epi8(0x0D);
     std::uint64_t mask = 0;
     for (unsigned i = 0; i < 4; ++i) {
@@ -78,6 +89,19 @@ inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
         mask |= std::uint64_t{low} << (16 * i);
     }
     return mask;
+}
+#endif
+
+#if HEADLINE_SCAN_SSE2ASKED
+inline bool hassse2() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (d & bit_SSE2) != 0;
+}
+#endif
+
+#if HEADLINE_SCAN_SSE2
+inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
+    return limit - p < 64 ? lowbytestail(p, limit) : lowbytessse2(p);
 }
 #else
 // A word per step where memory holds words little end first (the target's
@@ -123,7 +147,7 @@ inline unsigned lowestbit(std::uint64_t mask) {
 class stopfinder {
 public:
     // [begin, limit) is readable and holds a zero byte.
-    stopfinder(const byte* begin, const byte* limit) : block_(begin), limit_(limit), mask_(lowbytes(begin, limit)) {}
+    stopfinder(const byte* begin, const byte* limit) : block_(begin), limit_(limit), mask_(scan(begin)) {}
 
     // The next TAB, LF or CR; at the end of the list, its first zero byte,
     // for good.
@@ -132,7 +156,7 @@ public:
             while (mask_ == 0) {
                 block_ += 64;
                 prefetchahead(block_);
-                mask_ = lowbytes(block_, limit_);
+                mask_ = scan(block_);
             }
             const byte* at = block_ + lowestbit(mask_);
             const byte b = *at;
@@ -146,12 +170,19 @@ public:
     void skipto(const byte* p) {
         if (p - block_ >= 64) {
             block_ += (p - block_) / 64 * 64;
-            mask_ = lowbytes(block_, limit_);
+            mask_ = scan(block_);
         }
         mask_ &= ~std::uint64_t{0} << (p - block_);
     }
 
 private:
+#if HEADLINE_SCAN_SSE2ASKED
+    std::uint64_t scan(const byte* p) const { return sse2_ && limit_ - p >= 64 ? lowbytessse2(p) : lowbytes(p, limit_); }
+    const bool sse2_ = hassse2();
+#else
+    std::uint64_t scan(const byte* p) const { return lowbytes(p, limit_); }
+#endif
+
     const byte* block_;
     const byte* limit_;
     std::uint64_t mask_;
