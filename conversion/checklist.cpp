@@ -149,7 +149,7 @@ private:
         pending_.clear();
     }
 
-    const byte* checkline(const byte* cursor, stopfinder& stops);
+    const byte* checkline(const byte* cursor, stopfinder& stops, const leadcounter& leads);
     void checkblankline();
     void scanfield(field kept, int number);
     void checkcut(const field& whole, const field& kept, int number);
@@ -216,11 +216,11 @@ void listchecker::checkcut(const field& whole, const field& kept, int number) {
 }
 
 // Checks the line at `cursor` (not blank); gives where the next begins.
-const byte* listchecker::checkline(const byte* cursor, stopfinder& stops) {
+const byte* listchecker::checkline(const byte* cursor, stopfinder& stops, const leadcounter& leads) {
     linestart_ = cursor;
     lonelead_ = firstcr_ = nullptr;
     morecrs_ = 0;
-    const linefields line = splitline(cursor, stops, page_.lead(), *this);
+    const linefields line = splitline(cursor, stops, leads, *this);
     const bool endsatlf = line.next[-1] == '\n';
     const byte* const lineend = endsatlf ? line.next - 1 : line.next;
     const byte* const textend = firstcr_ != nullptr ? firstcr_ : lineend;
@@ -292,6 +292,7 @@ checkcounts listchecker::run() {
     bommark_ = findbyteordermark(begin_, length_);
     utf8first_ = findutf8(begin_ + (bommark_ == 3 ? 3 : 0), limit);
     stopfinder stops(begin_, limit);
+    const leadcounter leads(begin_, page_.lead());
     const byte* cursor = begin_;
     linestart_ = cursor;
     while (*cursor != 0) {  // the first zero byte ends the list
@@ -304,7 +305,7 @@ checkcounts listchecker::run() {
             stops.skipto(cursor);
             continue;
         }
-        cursor = checkline(cursor, stops);
+        cursor = checkline(cursor, stops, leads);
     }
     if (cursor < begin_ + length_) {
         finding f = findingat(findingkind::zerobyte, cursor);

@@ -196,6 +196,7 @@ std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t
     const auto* const listlimit = begin + list.length + 2;  // readlist's two zero bytes
     textsink text(list, maxlength);
     stopfinder stops(begin, listlimit);
+    const leadcounter leads(begin, lead);
     for (const byte* cursor = begin; *cursor != 0;) {  // the first zero byte ends the list
         if (*cursor == '\n') {  // blank lines, often many in a row
             do {
@@ -206,7 +207,7 @@ std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t
             stops.skipto(cursor);
             continue;
         }
-        const linefields line = splitline(cursor, stops, lead);
+        const linefields line = splitline(cursor, stops, leads);
         const std::size_t need = fixedlinelength + line.first.length + line.third.length;
         byte* at = text.place(cursor, line.next, need);
         if (at == nullptr) return std::nullopt;

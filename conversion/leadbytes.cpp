@@ -10,7 +10,24 @@ leadbyteset leadbyteset::fromranges(const unsigned char* ranges, std::size_t cou
         if (low == 0 && high == 0) break;
         for (unsigned b = low; b <= high; ++b) set.lead_[b] = true;
     }
+    set.findruns();
     return set;
+}
+
+void leadbyteset::findruns() {
+    runcount_ = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+        if (!lead_[b] || (b > 0 && lead_[b - 1])) continue;
+        if (runcount_ == maxruns) {
+            runcount_ = -1;
+            return;
+        }
+        unsigned high = b;
+        while (high < 255 && lead_[high + 1]) ++high;
+        runs_[static_cast<std::size_t>(2 * runcount_)] = static_cast<unsigned char>(b);
+        runs_[static_cast<std::size_t>(2 * runcount_ + 1)] = static_cast<unsigned char>(high);
+        ++runcount_;
+    }
 }
 
 leadbyteset leadbytes932() {

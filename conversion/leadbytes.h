@@ -20,8 +20,21 @@ public:
 
     constexpr bool contains(unsigned char b) const { return lead_[b]; }
 
+    // The set as runs of consecutive values, for scans that test many bytes
+    // at once: runcount() of them, at most maxruns (code page 932 has two,
+    // the other double-byte code pages one), the i-th from runlow(i) to
+    // runhigh(i); -1 for a set of more runs.
+    static constexpr int maxruns = 2;
+    constexpr int runcount() const { return runcount_; }
+    constexpr unsigned char runlow(int i) const { return runs_[static_cast<std::size_t>(2 * i)]; }
+    constexpr unsigned char runhigh(int i) const { return runs_[static_cast<std::size_t>(2 * i + 1)]; }
+
 private:
+    void findruns();
+
     std::array<bool, 256> lead_{};
+    std::array<unsigned char, 2 * maxruns> runs_{};
+    int runcount_ = 0;
 };
 
 // Code page 932 (Shift_JIS): 0x81-0x9F and 0xE0-0xFC.

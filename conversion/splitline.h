@@ -15,6 +15,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+// SSE2 where the target always has it (every x86-64). A 32-bit x86 target
+// may run where there is none (as Windows XP does), so there the stop scan
+// asks the processor once per list and keeps the portable scan for one
+// without. Built with HEADLINE_PORTABLESCAN (as a test does), the portable
+// scans only.
+#if defined(__SSE2__) && !defined(HEADLINE_PORTABLESCAN)
+#define HEADLINE_SCAN_SSE2 1
+#define HEADLINE_SCAN_SSE2ASKED 0
+#define HEADLINE_SSE2FUNCTION
+#include <emmintrin.h>
+#elif defined(__i386__) && defined(__GNUC__) && !defined(HEADLINE_PORTABLESCAN)
+#define HEADLINE_SCAN_SSE2 0
+#define HEADLINE_SCAN_SSE2ASKED 1
+#define HEADLINE_SSE2FUNCTION [[gnu::target("sse2")]]
+#include <cpuid.h>
+#include <emmintrin.h>
+#else
+#define HEADLINE_SCAN_SSE2 0
+#define HEADLINE_SCAN_SSE2ASKED 0
+#endif
 
 #include "convertlist.h"
 #include "leadbytes.h"
@@ -43,27 +65,80 @@ inline void prefetchahead(const byte* p) {
 
 inline bool isstop(byte b) { return b == '\t' || b == '\n' || b == '\r'; }
 
+// Bit b set for the stops b: TAB, LF and CR.
+inline constexpr unsigned stopbits = 1u << '\t' | 1u << '\n' | 1u << '\r';
+
 // Bit i is set where p[i] is below 0E, as TAB, LF, CR and zero are, for the
-// 64 bytes from p or those before limit. Eight bytes at a time where memory
-// holds words little end first: adding 0x72 to the low seven bits of a byte
-// sets its high bit from 0E up, without a carry into the next byte, and one
-// multiplication gathers the eight high bits into the top byte.
-inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
+// 64 bytes from p or those before limit.
+inline std::uint64_t lowbytestail(const byte* p, const byte* limit) {
     std::uint64_t mask = 0;
-    if (std::endian::native == std::endian::little && limit - p >= 64) {
-        constexpr std::uint64_t ones = 0x0101010101010101u;
-        constexpr std::uint64_t highbits = ones * 0x80;
-        for (unsigned i = 0; i < 8; ++i) {
-            std::uint64_t w;
-            std::memcpy(&w, p + 8 * i, sizeof w);
-            const std::uint64_t low = ~(((w & ~highbits) + ones * (0x80 - 0x0E)) | w) & highbits;
-            mask |= (((low >> 7) * 0x0102040810204080u) >> 56) << (8 * i);
-        }
-        return mask;
-    }
     const auto n = std::min<std::ptrdiff_t>(64, limit - p);
     for (std::ptrdiff_t i = 0; i < n; ++i) mask |= std::uint64_t{p[i] < 0x0E} << i;
     return mask;
+}
+
+#if HEADLINE_SCAN_SSE2 || HEADLINE_SCAN_SSE2ASKED
+// lowbytes for 64 readable bytes, sixteen per step: a byte is below 0E
+// where its unsigned minimum with 0D is itself.
+HEADLINE_SSE2FUNCTION inline std::uint64_t lowbytessse2(const byte* p) {
+    const __m128i top = _mm_set1_epi8(0x0D);
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+        mask |= std::uint64_t{low} << (16 * i);
+    }
+    return mask;
+}
+#endif
+
+#if HEADLINE_SCAN_SSE2ASKED
+inline bool hassse2() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (d & bit_SSE2) != 0;
+}
+#endif
+
+#if HEADLINE_SCAN_SSE2
+inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
+    return limit - p < 64 ? lowbytestail(p, limit) : lowbytessse2(p);
+}
+#else
+// A word per step where memory holds words little end first (the target's
+// own, so that a 32-bit processor need not handle each in halves): adding
+// 0x72 to the low seven bits of a byte sets its high bit from 0E up,
+// without a carry into the next byte, and one multiplication gathers the
+// high bits into the top bits of the word.
+inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
+    if (std::endian::native != std::endian::little || limit - p < 64) return lowbytestail(p, limit);
+    using word = std::conditional_t<sizeof(std::size_t) >= 8, std::uint64_t, std::uint32_t>;
+    constexpr unsigned wordbytes = sizeof(word);
+    constexpr auto ones = static_cast<word>(0x0101010101010101u);
+    constexpr word highbits = ones * 0x80;
+    // Bit 8k of the word to bit 7 * wordbytes + k (the low half of the
+    // 64-bit constant does it for a 32-bit word).
+    constexpr auto gather = static_cast<word>(0x0102040810204080u);
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 64 / wordbytes; ++i) {
+        word w;
+        std::memcpy(&w, p + wordbytes * i, sizeof w);
+        const word low = ~(((w & ~highbits) + ones * (0x80 - 0x0E)) | w) & highbits;
+        mask |= std::uint64_t{static_cast<word>(((low >> 7) * gather) >> (7 * wordbytes))} << (wordbytes * i);
+    }
+    return mask;
+}
+#endif
+
+// Where the lowest bit is set in a mask that has one. On a 32-bit target
+// from the mask's halves: a 64-bit count there is a call into the runtime.
+inline unsigned lowestbit(std::uint64_t mask) {
+    if constexpr (sizeof(std::size_t) >= 8) {
+        return static_cast<unsigned>(std::countr_zero(mask));
+    } else {
+        const auto low = static_cast<std::uint32_t>(mask);
+        return low != 0 ? static_cast<unsigned>(std::countr_zero(low))
+                        : 32 + static_cast<unsigned>(std::countr_zero(static_cast<std::uint32_t>(mask >> 32)));
+    }
 }
 
 // The TABs, LFs and CRs of the list in order, up to its first zero byte,
@@ -72,7 +147,7 @@ inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
 class stopfinder {
 public:
     // [begin, limit) is readable and holds a zero byte.
-    stopfinder(const byte* begin, const byte* limit) : block_(begin), limit_(limit), mask_(lowbytes(begin, limit)) {}
+    stopfinder(const byte* begin, const byte* limit) : block_(begin), limit_(limit), mask_(scan(begin)) {}
 
     // The next TAB, LF or CR; at the end of the list, its first zero byte,
     // for good.
@@ -81,12 +156,13 @@ public:
             while (mask_ == 0) {
                 block_ += 64;
                 prefetchahead(block_);
-                mask_ = lowbytes(block_, limit_);
+                mask_ = scan(block_);
             }
-            const byte* at = block_ + std::countr_zero(mask_);
-            if (*at == 0) return at;
+            const byte* at = block_ + lowestbit(mask_);
+            const byte b = *at;
+            if (b == 0) return at;
             mask_ &= mask_ - 1;
-            if (isstop(*at)) return at;
+            if (((stopbits >> b) & 1) != 0) return at;  // b is below 0E
         }
     }
 
@@ -94,34 +170,94 @@ public:
     void skipto(const byte* p) {
         if (p - block_ >= 64) {
             block_ += (p - block_) / 64 * 64;
-            mask_ = lowbytes(block_, limit_);
+            mask_ = scan(block_);
         }
         mask_ &= ~std::uint64_t{0} << (p - block_);
     }
 
 private:
+#if HEADLINE_SCAN_SSE2ASKED
+    std::uint64_t scan(const byte* p) const { return sse2_ && limit_ - p >= 64 ? lowbytessse2(p) : lowbytes(p, limit_); }
+    const bool sse2_ = hassse2();
+#else
+    std::uint64_t scan(const byte* p) const { return lowbytes(p, limit_); }
+#endif
+
     const byte* block_;
     const byte* limit_;
     std::uint64_t mask_;
 };
 
-// True when `at` is the second byte of a double-byte character, given that
-// `from` <= `at` begins a character. A byte outside the lead set always ends
-// a character, so only the run of lead bytes right before `at` matters: it
-// pairs up from its start, and an odd run leaves `at` as its trail byte.
-inline bool istrailbyte(const byte* from, const byte* at, const leadbyteset& lead) {
-    const byte* p = at;
-    while (p > from && lead.contains(p[-1])) --p;
-    return ((at - p) & 1) != 0;
-}
+// Tells the second byte of a double-byte character from a character's
+// first, in a list that starts at `begin`. A byte outside the lead set
+// always ends a character, so only the run of lead bytes right before a
+// byte matters: it pairs up from its start, and an odd run leaves the byte
+// as its trail byte.
+class leadcounter {
+public:
+    leadcounter([[maybe_unused]] const byte* begin, const leadbyteset& lead) : lead_(lead) {
+#if HEADLINE_SCAN_SSE2
+        // Two runs always, the second the first again where there is one.
+        // A set without TAB and LF ends each run at the `from` of a field
+        // (which follows a TAB or LF, or starts the list) by itself.
+        const int runs = lead.runcount();
+        const bool vector = runs > 0 && !lead.contains('\t') && !lead.contains('\n');
+        vectorfrom_ = vector ? reinterpret_cast<std::uintptr_t>(begin) + 16 : UINTPTR_MAX;
+        for (int i = 0; i < 2 && vector; ++i) {
+            const int run = std::min(i, runs - 1);
+            low_[i] = _mm_set1_epi8(static_cast<char>(lead.runlow(run)));
+            width_[i] = _mm_set1_epi8(static_cast<char>(lead.runhigh(run) - lead.runlow(run)));
+        }
+#endif
+    }
+
+    const leadbyteset& set() const { return lead_; }
+
+    // True when `at` is a trail byte, given that `from` <= `at` begins a
+    // character and is the list's start or follows a TAB or LF.
+    bool istrailbyte(const byte* from, const byte* at) const {
+        const byte* p = at;
+#if HEADLINE_SCAN_SSE2
+        // The 16 bytes before `at` at once, where the list has them: most
+        // runs are short, and a loop over them would branch on every byte.
+        if (reinterpret_cast<std::uintptr_t>(at) >= vectorfrom_) {
+            const int run = std::countl_one(leadflags(at - 16) << 16);  // bit 31 for at[-1]
+            if (run < 16) return (run & 1) != 0;
+            p = at - 16;
+        }
+#endif
+        while (p > from && lead_.contains(p[-1])) --p;
+        return ((at - p) & 1) != 0;
+    }
+
+private:
+#if HEADLINE_SCAN_SSE2
+    // Bit i set where p[i] is a lead byte, for the 16 bytes from p: a byte
+    // lies in a run where its distance above the run's low end, taken
+    // modulo 256, is at most the run's width.
+    std::uint32_t leadflags(const byte* p) const {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i d0 = _mm_sub_epi8(v, low_[0]);
+        const __m128i d1 = _mm_sub_epi8(v, low_[1]);
+        const __m128i in = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(d0, width_[0]), d0),
+                                        _mm_cmpeq_epi8(_mm_min_epu8(d1, width_[1]), d1));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(in));
+    }
+
+    __m128i low_[2];
+    __m128i width_[2];
+    std::uintptr_t vectorfrom_;  // from 16 bytes into the list, for sets of one or two runs
+#endif
+    const leadbyteset& lead_;
+};
 
 // Cuts a field to maxfieldlength bytes, one less where the cut would leave
 // the first byte of a double-byte character at the end.
-inline field cutfield(field f, const leadbyteset& lead) {
+inline field cutfield(field f, const leadcounter& lead) {
     if (f.length <= maxfieldlength) return f;
     const byte* last = f.data + maxfieldlength - 1;
     std::size_t keep = maxfieldlength;
-    if (lead.contains(*last) && !istrailbyte(f.data, last, lead)) keep = maxfieldlength - 1;
+    if (lead.set().contains(*last) && !lead.istrailbyte(f.data, last)) keep = maxfieldlength - 1;
     return {f.data, keep};
 }
 
@@ -152,7 +288,7 @@ struct ignoresplit {
 // field belongs to it. `stops` stands at the line's first stop; the line
 // ends at an LF or at the end of the list.
 template <typename observer>
-inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyteset& lead, observer& seen) {
+inline linefields splitline(const byte* cursor, stopfinder& stops, const leadcounter& lead, observer& seen) {
     field fields[3] = {{cursor, 0}, {cursor, 0}, {cursor, 0}};  // empty ones point into the list too
     int count = 0;
     const byte* start = cursor;  // of the field being scanned
@@ -161,7 +297,7 @@ inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyt
     for (; *stop == '\t'; stop = stops.next()) {
         if (stop == start) {  // a TAB before any text: part of a separator
             start = from = stop + 1;
-        } else if (istrailbyte(from, stop, lead)) {
+        } else if (lead.istrailbyte(from, stop)) {
             seen.trailtab(stop, count);
             from = stop + 1;
         } else {
@@ -170,7 +306,7 @@ inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyt
             start = from = stop + 1;
         }
     }
-    if (count < 3 && stop > start && !(stop == start + 1 && lead.contains(*start)))
+    if (count < 3 && stop > start && !(stop == start + 1 && lead.set().contains(*start)))
         fields[count++] = {start, static_cast<std::size_t>(stop - start)};
     else if (count < 3 && stop == start + 1)
         seen.lonelead(start);  // a lead byte, as it made no field
@@ -182,7 +318,7 @@ inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyt
     return {cutfield(fields[0], lead), cutfield(fields[2], lead), *stop == '\n' ? stop + 1 : stop};
 }
 
-inline linefields splitline(const byte* cursor, stopfinder& stops, const leadbyteset& lead) {
+inline linefields splitline(const byte* cursor, stopfinder& stops, const leadcounter& lead) {
     ignoresplit nothing;
     return splitline(cursor, stops, lead, nothing);
 }

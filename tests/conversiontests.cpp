@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "convertlist.h"
 #include "countingnew.h"
@@ -134,6 +135,60 @@ TEST(formatlist, stopsanywhereinablock) {
                   blanktext + headlineline("a", "c" + x) + headlineline("", "") + headlineline("", ""));
     }
 }
+
+// Lead byte sets by their runs of values: the scan tests one or two runs
+// at once and counts more one byte at a time.
+struct runsetcase {
+    const char* name;
+    std::vector<unsigned char> ranges;  // as fromranges takes them
+    int runs;                           // what runcount() gives
+};
+
+std::ostream& operator<<(std::ostream& os, const runsetcase& c) { return os << c.name; }
+
+class leadruns : public testing::TestWithParam<runsetcase> {};
+
+// A TAB is a separator exactly when an even run of lead bytes ends right
+// before it: runs (of the set's lowest and highest lead bytes in turn) of
+// every length up to past the 16 bytes tested at once, after every number
+// of other bytes, on the list's first line (little or nothing before the
+// run) and on a later one.
+TEST_P(leadruns, tabafterleadrunofeverylength) {
+    const runsetcase& c = GetParam();
+    const auto set = leadbyteset::fromranges(c.ranges.data(), c.ranges.size());
+    ASSERT_EQ(set.runcount(), c.runs);
+    const unsigned char low = c.ranges.empty() ? 0x81 : c.ranges.front();
+    const unsigned char high = c.ranges.empty() ? 0x81 : c.ranges.back();
+    ASSERT_EQ(set.contains(low) && set.contains(high), c.runs != 0);
+    for (std::size_t k = 0; k <= 40; ++k) {
+        for (std::size_t m = 0; m <= 20; ++m) {
+            SCOPED_TRACE(testing::Message() << k << " lead bytes after " << m << " others");
+            std::string field(m, 'x');
+            for (std::size_t i = 0; i < k; ++i) field += static_cast<char>(i % 2 == 0 ? high : low);
+            const std::string line = field + "\tb\tc\n";
+            std::string expected;
+            if (c.runs != 0 && k % 2 == 1)
+                expected = headlineline(field + "\tb", "");  // the TAB is the run's last trail byte
+            else if (field.empty())
+                expected = headlineline("b", "");  // a TAB before any text separates nothing
+            else
+                expected = headlineline(field, "c");
+            const auto text = formatlist(loadlist(line + line), set);
+            ASSERT_TRUE(text);
+            EXPECT_EQ(std::string(text->data.get(), text->length), expected + expected);
+        }
+    }
+}
+
+const runsetcase runsetcases[] = {
+    {"cp932", {0x81, 0x9F, 0xE0, 0xFC}, 2},
+    {"onerun", {0x81, 0xFE}, 1},
+    {"runtoFF", {0x81, 0xFF}, 1},
+    {"threeruns", {0x81, 0x84, 0x88, 0x90, 0xE0, 0xE1}, -1},
+    {"none", {}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(sets, leadruns, testing::ValuesIn(runsetcases), test::casename());
 
 // The output is sized from a bound that counts a long line only up to two
 // cut fields: fields anywhere in long lines must still fit, exactly.
@@ -410,7 +465,13 @@ TEST(leadbyteset, fromrangesstopsatzeropair) {
     EXPECT_TRUE(set.contains(0x82));
     EXPECT_FALSE(set.contains(0x83));
     EXPECT_FALSE(set.contains(0xA0));
+    EXPECT_EQ(set.runcount(), 1);
+    EXPECT_EQ(set.runlow(0), 0x81);
+    EXPECT_EQ(set.runhigh(0), 0x82);
     const auto cp932 = leadbytes932();
+    ASSERT_EQ(cp932.runcount(), 2);
+    EXPECT_EQ(cp932.runlow(1), 0xE0);
+    EXPECT_EQ(cp932.runhigh(1), 0xFC);
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(cp932.contains(static_cast<unsigned char>(b)), (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))
             << b;
