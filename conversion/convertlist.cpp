@@ -117,11 +117,31 @@ public:
           out_(begin_),
           room_(maxlength) {}
 
-    // The place for the `need` bytes of text of the line from `line` up to
-    // `next`; null when the text would pass maxlength or a buffer of its
-    // own cannot be had.
-    byte* place(const byte* line, const byte* next, std::size_t need) {
-        if (inlist() && need > static_cast<std::size_t>(next - out_) && !moveout(line)) return nullptr;
+    // Whether the `need` bytes of text of the line that ends before `next`
+    // have their place: in the list, before `next`, or in a buffer of the
+    // text's own.
+    bool fits(const byte* next, std::size_t need) const {
+        return !inlist() || need <= static_cast<std::size_t>(next - out_);
+    }
+
+    // Moves the text to a buffer of its own, sized from a bound on the text
+    // of the lines from `line` on, which must all have been read; false
+    // when there is no memory.
+    bool moveout(const byte* line) {
+        const auto used = static_cast<std::size_t>(out_ - begin_);
+        room_ = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, listlimit_), room_));
+        own_ = allocatebytes(used + room_ + 1 + blockcopy, *list_.data.get_deleter().from);
+        if (!own_.data) return false;
+        auto* const own = reinterpret_cast<byte*>(own_.data.get());
+        std::memcpy(own, begin_, used);
+        begin_ = own;
+        out_ = own + used;
+        return true;
+    }
+
+    // The place for `need` bytes of text that fit; null when the text would
+    // pass maxlength.
+    byte* place(std::size_t need) {
         if (need > room_) return nullptr;  // the bound holds any text
         byte* at = out_;
         out_ += need;
@@ -148,18 +168,6 @@ public:
 private:
     bool inlist() const { return own_.data == nullptr; }
 
-    bool moveout(const byte* line) {
-        const auto used = static_cast<std::size_t>(out_ - begin_);
-        room_ = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, listlimit_), room_));
-        own_ = allocatebytes(used + room_ + 1 + blockcopy, *list_.data.get_deleter().from);
-        if (!own_.data) return false;
-        auto* const own = reinterpret_cast<byte*>(own_.data.get());
-        std::memcpy(own, begin_, used);
-        begin_ = own;
-        out_ = own + used;
-        return true;
-    }
-
     bytes& list_;
     const byte* listlimit_;
     bytes own_;
@@ -168,9 +176,93 @@ private:
     std::size_t room_;  // bytes the text may still take
 };
 
-}  // namespace
+// Where formatread reads more of a list from.
+class listsource {
+public:
+    // Reads on (all of the rest, if asked), given the first line not yet
+    // taken; the new frontier, or null when the read fails.
+    virtual const byte* more(const byte* cursor, bool all) = 0;
 
-std::optional<bytes> readlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
+protected:
+    ~listsource() = default;
+};
+
+// Formats a list as far as it has been read, and reads on from `source`
+// when it must: the bytes before `frontier` are the list's, and a zero
+// byte stands there (the list's own at its end, and then `source` may be
+// null). A line that the frontier cuts waits for more of the list; so does
+// a line whose text needs the list's bound, which only the whole list
+// gives. Everything the loop keeps is local, so that it stays in registers:
+// no byte of text written can alias it.
+std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_t maxlength, const byte* frontier,
+                                listsource* source) {
+    const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
+    const auto* const end = begin + list.length;
+    const auto* const listlimit = end + 2;  // readlist's two zero bytes
+    textsink text(list, maxlength);
+    stopfinder stops(begin, frontier + 1);
+    const leadcounter leads(begin, lead);
+    const byte* cursor = begin;  // where the next line begins
+    // Reads on, all of the rest when asked; false when the read fails.
+    const auto readon = [&](bool all) {
+        frontier = source->more(cursor, all);
+        if (frontier == nullptr) return false;
+        stops.resume(cursor, frontier + 1);  // a line not taken may have been split already
+        return true;
+    };
+    for (;;) {
+        if (*cursor == 0) {  // the frontier, or the first zero byte, which ends the list
+            if (cursor != frontier || frontier == end) break;
+            if (!readon(false)) return std::nullopt;
+            continue;
+        }
+        if (*cursor == '\n') {  // blank lines, often many in a row
+            do {
+                if (!text.fits(cursor + 1, sizeof fixedtext)) {
+                    if (frontier != end) break;
+                    if (!text.moveout(cursor)) return std::nullopt;
+                }
+                byte* at = text.place(sizeof fixedtext);
+                if (at == nullptr) return std::nullopt;
+                std::memcpy(at, fixedtext, sizeof fixedtext);
+            } while (*++cursor == '\n');
+            if (*cursor == '\n' && !readon(true)) return std::nullopt;  // the text outgrows the list
+            stops.skipto(cursor);
+            continue;
+        }
+        const linefields line = splitline(cursor, stops, leads);
+        if (line.next == frontier && frontier != end && frontier[-1] != '\n') {  // cut by the frontier
+            if (!readon(false)) return std::nullopt;
+            continue;
+        }
+        const std::size_t need = fixedlinelength + line.first.length + line.third.length;
+        if (!text.fits(line.next, need)) {
+            if (frontier != end) {
+                if (!readon(true)) return std::nullopt;
+                continue;
+            }
+            if (!text.moveout(cursor)) return std::nullopt;
+        }
+        byte* at = text.place(need);
+        if (at == nullptr) return std::nullopt;
+        if (text.clearof(at, need, cursor)) {
+            putline(at, line, listlimit);
+        } else {
+            putlineover(at, line);
+        }
+        cursor = line.next;
+    }
+    return text.finish();
+}
+
+// An open list file and the buffer it is read into: its length and two
+// zero bytes.
+struct openlist {
+    std::unique_ptr<std::FILE, fileclose> file;
+    bytes list;
+};
+
+std::optional<openlist> startlist(bytes path, const textallocator& with, const listfileops& ops) {
     std::unique_ptr<std::FILE, fileclose> file(path.data ? ops.open(path.data.get()) : nullptr, fileclose{&ops});
     path.data.reset();
     if (!file) return std::nullopt;
@@ -183,49 +275,75 @@ std::optional<bytes> readlist(bytes path, const textallocator& with, const listf
     bytes list = allocatebytes(size + 2, with);
     if (!list.data) return std::nullopt;
     list.length = size;
-    if (ops.read(file.get(), list.data.get(), size) != size) return std::nullopt;
-    file.reset();
     list.data[size] = 0;
     list.data[size + 1] = 0;
-    return list;
+    return openlist{std::move(file), std::move(list)};
+}
+
+// Reads the list's bytes from `from` up to `to`; false when they do not
+// all arrive.
+bool readpiece(openlist& open, const listfileops& ops, std::size_t from, std::size_t to) {
+    return ops.read(open.file.get(), open.list.data.get() + from, to - from) == to - from;
+}
+
+// Reads an open list a piece at a time for formatread.
+class piecereader final : public listsource {
+public:
+    piecereader(openlist& open, const listfileops& ops, std::size_t piece)
+        : open_(open), ops_(ops), piece_(piece), begin_(reinterpret_cast<byte*>(open.list.data.get())) {}
+
+    bool start() { return readto(std::min(piece_, open_.list.length)); }
+
+    const byte* frontier() const { return begin_ + read_; }
+
+    const byte* more(const byte* cursor, bool all) override {
+        all = all || cursor < begin_ + from_;  // a line longer than a piece
+        const std::size_t size = open_.list.length;
+        return readto(all ? size : std::min(size, read_ + piece_)) ? frontier() : nullptr;
+    }
+
+private:
+    bool readto(std::size_t to) {
+        if (!readpiece(open_, ops_, read_, to)) return false;
+        from_ = read_;
+        read_ = to;
+        begin_[read_] = 0;  // the frontier's, until the next piece; the list's own at its end
+        return true;
+    }
+
+    openlist& open_;
+    const listfileops& ops_;
+    std::size_t piece_;
+    byte* begin_;
+    std::size_t from_ = 0;  // where the last piece began
+    std::size_t read_ = 0;  // bytes read
+};
+
+}  // namespace
+
+std::optional<bytes> readlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
+    auto open = startlist(std::move(path), with, ops);
+    if (!open || !readpiece(*open, ops, 0, open->list.length)) return std::nullopt;
+    return std::move(open->list);  // the file closes on return
 }
 
 std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength) noexcept {
     if (!list.data) return std::nullopt;
-    const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
-    const auto* const listlimit = begin + list.length + 2;  // readlist's two zero bytes
-    textsink text(list, maxlength);
-    stopfinder stops(begin, listlimit);
-    const leadcounter leads(begin, lead);
-    for (const byte* cursor = begin; *cursor != 0;) {  // the first zero byte ends the list
-        if (*cursor == '\n') {  // blank lines, often many in a row
-            do {
-                byte* at = text.place(cursor, cursor + 1, sizeof fixedtext);
-                if (at == nullptr) return std::nullopt;
-                std::memcpy(at, fixedtext, sizeof fixedtext);
-            } while (*++cursor == '\n');
-            stops.skipto(cursor);
-            continue;
-        }
-        const linefields line = splitline(cursor, stops, leads);
-        const std::size_t need = fixedlinelength + line.first.length + line.third.length;
-        byte* at = text.place(cursor, line.next, need);
-        if (at == nullptr) return std::nullopt;
-        if (text.clearof(at, need, cursor)) {
-            putline(at, line, listlimit);
-        } else {
-            putlineover(at, line);
-        }
-        cursor = line.next;
-    }
-    return text.finish();
+    const auto* const end = reinterpret_cast<const byte*>(list.data.get()) + list.length;
+    return formatread(list, lead, maxlength, end, nullptr);
 }
 
+// The list is read a piece at a time, each piece's lines formatted while
+// the processor's cache still holds them, so that the list passes through
+// main memory once rather than being read back from it. A line longer than
+// a piece, or text that outgrows the list, has the rest read at once.
 std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with,
-                                 const listfileops& ops) noexcept {
-    auto list = readlist(std::move(path), with, ops);
-    if (!list) return std::nullopt;
-    return formatlist(std::move(*list), lead);
+                                 const listfileops& ops, std::size_t piece) noexcept {
+    auto open = startlist(std::move(path), with, ops);
+    if (!open) return std::nullopt;
+    piecereader reader{*open, ops, std::max<std::size_t>(piece, 1)};
+    if (!reader.start()) return std::nullopt;
+    return formatread(open->list, lead, maxtextlength, reader.frontier(), &reader);
 }
 
 }  // namespace headline

@@ -48,11 +48,17 @@ std::optional<bytes> readlist(bytes path, const textallocator& with = heapalloca
 // then nothing stays allocated.
 std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength = maxtextlength) noexcept;
 
-// readlist then formatlist: the text in a buffer of its length + 1 bytes
-// from `with`, or nullopt with nothing left allocated. The path is released
-// either way.
+// Bytes of the list that convertlist reads at a time: a piece that the
+// processor's cache holds while its lines are formatted.
+inline constexpr std::size_t listpiece = std::size_t{256} << 10;
+
+// readlist then formatlist, in pieces of `piece` bytes (each formatted as
+// soon as it has been read): the text in a buffer of its length + 1 bytes
+// from `with`, or nullopt with nothing left allocated. Text, buffers and
+// failures are formatlist's on the whole list. The path is released either
+// way.
 std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with = heapallocator,
-                                 const listfileops& ops = stdlistfileops) noexcept;
+                                 const listfileops& ops = stdlistfileops, std::size_t piece = listpiece) noexcept;
 
 }  // namespace headline
 

@@ -175,6 +175,14 @@ public:
         mask_ &= ~std::uint64_t{0} << (p - block_);
     }
 
+    // Takes the scan up again at p, over a list now readable up to `limit`
+    // (a zero byte still before it), p included: the stops from p on.
+    void resume(const byte* p, const byte* limit) {
+        limit_ = limit;
+        block_ = p;
+        mask_ = scan(p);
+    }
+
 private:
 #if HEADLINE_SCAN_SSE2ASKED
     std::uint64_t scan(const byte* p) const { return sse2_ && limit_ - p >= 64 ? lowbytessse2(p) : lowbytes(p, limit_); }

@@ -1,7 +1,8 @@
 // libFuzzer target: formatlist against the plain reference, for every input
 // under both lead byte sets (code page 932's and the empty one), with the
 // output limit where it is, exactly at the text's length and one byte short;
-// and the check's fields against the same text.
+// convertlist reading the input in small pieces; and the check's fields
+// against the same text.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +64,20 @@ void expectsame(const std::string& content, const char* leadname, const leadbyte
     std::abort();
 }
 
+// convertlist reading the list in pieces of a size taken from the list
+// itself, and in pieces of one byte.
+void expectsameinpieces(const std::string& content, const char* leadname, const leadbyteset& lead,
+                        const std::string& expected) {
+    const std::size_t sized = 1u + (content.empty() ? 0u : static_cast<unsigned char>(content.back()) % 80u);
+    for (std::size_t piece : {sized, std::size_t{1}}) {
+        const auto text = convertlist(*copytext("in memory", 9), lead, exactallocator, test::memoryfile::ops(content), piece);
+        if (text && std::string(text->data.get(), text->length) == expected) continue;
+        std::fprintf(stderr, "convertlist in pieces of %zu differs from the reference, lead bytes %s\n", piece, leadname);
+        printbytes("list", content, 0);
+        std::abort();
+    }
+}
+
 // The check on the same list: the fields it reports, placed into the fixed
 // text, are the text; it shows the first findings in order and counts all.
 class checkedfields : public checkreport {
@@ -106,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto text = fuzz::referencelist(content, *lead, maxtextlength);
         if (!text) continue;  // only past 2^31 - 1 bytes of text
         fuzz::expectcheckagrees(content, name, *lead, *text);
+        fuzz::expectsameinpieces(content, name, *lead, *text);
         fuzz::expectsame(content, name, *lead, text->size());
         if (!text->empty()) fuzz::expectsame(content, name, *lead, text->size() - 1);
     }

@@ -99,6 +99,32 @@ const formatcase formatcases[] = {
 
 INSTANTIATE_TEST_SUITE_P(lists, formattable, testing::ValuesIn(formatcases), test::casename());
 
+// The sizes of piece to read a list of `size` bytes in: every small one,
+// and those around the list's own size.
+std::vector<std::size_t> piecesizes(std::size_t size) {
+    std::vector<std::size_t> pieces;
+    for (std::size_t piece = 1; piece <= 70; ++piece) pieces.push_back(piece);
+    for (std::size_t piece : {size / 2, size - 1, size, size + 1})
+        if (piece > 70) pieces.push_back(piece);
+    return pieces;
+}
+
+std::optional<std::string> convertinpieces(const std::string& list, const leadbyteset& lead, std::size_t piece,
+                                           std::size_t delivers = SIZE_MAX) {
+    const auto text = convertlist(test::pathtext("in memory"), lead, heapallocator, test::memoryfile::ops(list, delivers), piece);
+    if (!text) return std::nullopt;
+    return std::string(text->data.get(), text->length);
+}
+
+// Read and formatted a piece at a time, the list gives the same text,
+// wherever the pieces end: in a line, a field, a character, a CR LF, a run
+// of blank lines or of lead bytes.
+TEST_P(formattable, samereadinpieces) {
+    const formatcase& c = GetParam();
+    for (std::size_t piece : piecesizes(c.list.size()))
+        EXPECT_EQ(convertinpieces(c.list, makeset(c.lead), piece), c.text) << "pieces of " << piece;
+}
+
 TEST(formatlist, textlengthis12perlineplusfields) {
     const listfixture file("ab\tz\tcde\n\nfgh\n");
     const auto text = convert(file.path(), leadbytes932());
@@ -214,6 +240,48 @@ TEST(formatlist, longlinesfitthebound) {
     ASSERT_TRUE(text);
     EXPECT_EQ(std::string(text->data.get(), text->length), expected);
     EXPECT_FALSE(formatlist(load(), leadbytes932(), expected.size() - 1));
+}
+
+// A list of many pieces, read in pieces of many sizes: the text of the
+// whole list, whether it stays in the list's buffer or outgrows it.
+TEST(convertlist, pieceslikethewholelist) {
+    std::string content;
+    for (int i = 0; i < 200; ++i) {
+        const std::string title(static_cast<std::size_t>(i % 9) * 2, '\x82');  // 82 82: U+3061, repeated
+        content += "\x93\xfa" + title + "\thttp://example.jp/" + std::to_string(i) + "/\t\x81\t" + title + "\t2026\r\n";
+        if (i % 50 == 7) content += std::string(3000, 'x') + "\t" + x1024 + "\tz\n";
+        if (i % 40 == 3) content += "\n\n\t\t\r\n";
+    }
+    for (const std::string& list : {content, content + std::string(5000, '\n')}) {
+        const auto whole = formatlist(loadlist(list), leadbytes932());
+        ASSERT_TRUE(whole);
+        const std::string expected(whole->data.get(), whole->length);
+        for (std::size_t piece : {1u, 2u, 5u, 64u, 100u, 999u, 4096u, 16000u})
+            EXPECT_EQ(convertinpieces(list, leadbytes932(), piece), expected) << "pieces of " << piece;
+    }
+}
+
+// A line longer than a piece, or text that outgrows the list, has the rest
+// of the list read at once: no line is split again piece after piece.
+TEST(convertlist, readstherestatonce) {
+    const std::string longline = "a\tb\t" + std::string(100000, 'c') + "\n";
+    const std::string fitting = "x\t" + std::string(20, 'y') + "\tz\n";  // its text fits in its place
+    EXPECT_EQ(convertinpieces(fitting + longline, leadbytes932(), 16),
+              headlineline("x", "z") + headlineline("a", std::string(1024, 'c')));
+    EXPECT_LE(test::memoryfile::reads, 4);  // three pieces, then the rest
+    EXPECT_EQ(convertinpieces(std::string(1000, '\n'), leadbytes932(), 16)->size(), 1000 * fixedlinelength);
+    EXPECT_EQ(test::memoryfile::reads, 2);
+}
+
+// A read that comes up short in a later piece fails the conversion, with
+// nothing left allocated, wherever it stops.
+TEST(convertlist, shortpiecefails) {
+    const std::string list = "a\tb\tc\nd\te\tf\n\n\ng\th\ti\n";
+    for (std::size_t delivers = 0; delivers < list.size(); ++delivers) {
+        const long before = test::liveallocations();
+        EXPECT_FALSE(convertinpieces(list, leadbytes932(), 4, delivers)) << delivers << " bytes delivered";
+        EXPECT_EQ(test::liveallocations(), before);
+    }
 }
 
 // File access that fails or comes up short where a test says.

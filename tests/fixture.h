@@ -10,14 +10,22 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace headline::test {
 
-// A file in the current folder (relative paths work natively and under Wine).
+// A file in the current folder (relative paths work natively and under
+// Wine), which the test programs share: a name of its own carries the
+// process's id, as programs run side by side.
 class listfixture {
 public:
     explicit listfixture(std::string_view content, std::string name = {}) : name_(std::move(name)) {
         static std::atomic<int> serial{0};
-        if (name_.empty()) name_ = "list-fixture-" + std::to_string(serial++) + ".txt";
+        if (name_.empty()) name_ = "list-fixture-" + std::to_string(processid()) + "-" + std::to_string(serial++) + ".txt";
         std::ofstream(name_, std::ios::binary | std::ios::trunc).write(content.data(), static_cast<std::streamsize>(content.size()));
     }
     ~listfixture() { std::remove(name_.c_str()); }
@@ -26,6 +34,12 @@ public:
     const std::string& path() const { return name_; }
 
 private:
+#ifdef _WIN32
+    static int processid() { return _getpid(); }
+#else
+    static int processid() { return static_cast<int>(getpid()); }
+#endif
+
     std::string name_;
 };
 
