@@ -1,6 +1,7 @@
 #include "convertlist.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -71,9 +72,10 @@ byte* append(byte* out, const void* from, std::size_t n) {
 [[gnu::noinline]] byte* appendlong(byte* out, const byte* from, std::size_t n) { return append(out, from, n); }
 
 // Appends a field; a short one as a whole block, whose bytes past the field
-// are overwritten by what follows.
-byte* appendfield(byte* out, field f, const byte* listlimit) {
-    if (f.length > blockcopy || listlimit - f.data < static_cast<std::ptrdiff_t>(blockcopy))
+// are overwritten by what follows, where the list may be read that far
+// (up to `readable`).
+byte* appendfield(byte* out, field f, const byte* readable) {
+    if (f.length > blockcopy || readable - f.data < static_cast<std::ptrdiff_t>(blockcopy))
         return appendlong(out, f.data, f.length);
     std::memcpy(out, f.data, blockcopy);
     return out + f.length;
@@ -81,11 +83,11 @@ byte* appendfield(byte* out, field f, const byte* listlimit) {
 
 // Writes a line of text where nothing of the line's own bytes lies within
 // the text's place and blockcopy bytes past it.
-void putline(byte* out, const linefields& line, const byte* listlimit) {
+void putline(byte* out, const linefields& line, const byte* readable) {
     out = append(out, linestart, startlength);
-    out = appendfield(out, line.first, listlimit);
+    out = appendfield(out, line.first, readable);
     out = append(out, linemiddle, middlelength);
-    out = appendfield(out, line.third, listlimit);
+    out = appendfield(out, line.third, readable);
     append(out, lineend, endlength);
 }
 
@@ -192,13 +194,13 @@ protected:
 // byte stands there (the list's own at its end, and then `source` may be
 // null). A line that the frontier cuts waits for more of the list; so does
 // a line whose text needs the list's bound, which only the whole list
-// gives. Everything the loop keeps is local, so that it stays in registers:
-// no byte of text written can alias it.
+// gives. No byte past the frontier's is read. Everything the loop keeps is
+// local, so that it stays in registers: no byte of text written can alias
+// it.
 std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_t maxlength, const byte* frontier,
                                 listsource* source) {
     const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
     const auto* const end = begin + list.length;
-    const auto* const listlimit = end + 2;  // readlist's two zero bytes
     textsink text(list, maxlength);
     stopfinder stops(begin, frontier + 1);
     const leadcounter leads(begin, lead);
@@ -212,8 +214,10 @@ std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_
     };
     for (;;) {
         if (*cursor == 0) {  // the frontier, or the first zero byte, which ends the list
-            if (cursor != frontier || frontier == end) break;
-            if (!readon(false)) return std::nullopt;
+            if (frontier == end) break;
+            // Past a zero byte no line is needed, but the rest is still read:
+            // a read that comes up short fails the conversion.
+            if (!readon(cursor != frontier)) return std::nullopt;
             continue;
         }
         if (*cursor == '\n') {  // blank lines, often many in a row
@@ -246,7 +250,7 @@ std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_
         byte* at = text.place(need);
         if (at == nullptr) return std::nullopt;
         if (text.clearof(at, need, cursor)) {
-            putline(at, line, listlimit);
+            putline(at, line, frontier + 1);  // the bytes past it may be being read
         } else {
             putlineover(at, line);
         }
@@ -319,6 +323,125 @@ private:
     std::size_t read_ = 0;  // bytes read
 };
 
+// One past the last LF in [from, to), or `from` when there is none; a word
+// at a time where the list has one.
+std::size_t pastlastlf(const byte* list, std::size_t from, std::size_t to) {
+    constexpr std::size_t ones = ~std::size_t{0} / 0xFF;
+    while (to - from >= sizeof(std::size_t)) {
+        std::size_t word;
+        std::memcpy(&word, list + to - sizeof word, sizeof word);
+        const std::size_t x = word ^ (ones * '\n');
+        if (((x - ones) & ~x & (ones * 0x80)) != 0) break;  // a zero byte in x: an LF in the word
+        to -= sizeof word;
+    }
+    for (; to > from; --to)
+        if (list[to - 1] == '\n') return to;
+    return from;
+}
+
+// Reads an open list a piece at a time on a thread of its own, ahead of the
+// formatting. After each piece the thread gives out how far the list holds
+// whole lines; the formatting thread puts its zero byte there, a byte the
+// reading thread has read and never writes again, so the two never touch
+// the same byte. (At the frontier of the pieces, a zero byte would be
+// overwritten by the next piece while it is being formatted.)
+class readahead final : public listsource {
+public:
+    readahead(openlist& open, const listfileops& ops, std::size_t piece, const threadops& threads)
+        : open_(open),
+          ops_(ops),
+          threads_(threads),
+          piece_(piece),
+          begin_(reinterpret_cast<byte*>(open.list.data.get())),
+          size_(open.list.length) {}
+
+    readahead(const readahead&) = delete;
+    readahead& operator=(const readahead&) = delete;
+
+    // The thread stops after its piece and is waited for: it reads into the
+    // list's buffer, which must outlive it.
+    ~readahead() {
+        if (thread_ == nullptr) return;
+        stop_.store(true, std::memory_order_relaxed);
+        threads_.join(thread_);
+    }
+
+    // Starts the thread; false when there is none to be had.
+    bool start() {
+        thread_ = threads_.start(&task_);
+        return thread_ != nullptr;
+    }
+
+    // The first frontier, as soon as the first whole lines have been read.
+    const byte* frontier() { return more(begin_, false); }
+
+    const byte* more(const byte* /*cursor*/, bool all) override {
+        if (placed_) begin_[frontier_] = saved_;  // the zero byte goes
+        placed_ = false;
+        for (;;) {
+            // Once it has failed, the thread gives out nothing more.
+            const bool failed = failed_.load(std::memory_order_acquire);
+            const std::size_t lines = lines_.load(std::memory_order_acquire);
+            if (lines == size_ || (!all && lines > frontier_)) {
+                frontier_ = lines;
+                break;
+            }
+            if (failed) return nullptr;
+            threads_.yield();
+        }
+        if (frontier_ < size_) {
+            saved_ = begin_[frontier_];
+            begin_[frontier_] = 0;
+            placed_ = true;
+        }
+        return begin_ + frontier_;
+    }
+
+private:
+    static void run(void* context) { static_cast<readahead*>(context)->readpieces(); }
+
+    void readpieces() {
+        std::size_t read = 0;
+        std::size_t lines = 0;
+        bool endsline = false;  // whether the last piece's last byte is an LF
+        while (read < size_) {
+            if (stop_.load(std::memory_order_relaxed)) return;
+            const std::size_t to = std::min(size_, read + piece_);
+            if (!readpiece(open_, ops_, read, to)) {
+                failed_.store(true, std::memory_order_release);
+                return;
+            }
+            // Whole lines end before the piece's last byte: the byte after
+            // them is one the formatting thread may take. No byte given out
+            // before is looked at again: the formatting thread may be
+            // writing it.
+            std::size_t found = to == size_ ? size_ : pastlastlf(begin_, read, to - 1);
+            if (found == read && !endsline) found = lines;  // no line ends in this piece
+            endsline = begin_[to - 1] == '\n';
+            read = to;
+            if (found > lines) {
+                lines = found;
+                lines_.store(lines, std::memory_order_release);
+            }
+        }
+    }
+
+    openlist& open_;
+    const listfileops& ops_;
+    const threadops& threads_;
+    const std::size_t piece_;
+    byte* const begin_;
+    const std::size_t size_;
+    const threadtask task_{run, this};
+    void* thread_ = nullptr;
+    std::atomic<std::size_t> lines_{0};  // the list holds whole lines before it, read
+    std::atomic<bool> failed_{false};    // a piece came up short
+    std::atomic<bool> stop_{false};
+    std::size_t frontier_ = 0;  // where the formatting thread's zero byte stands
+    bool placed_ = false;       // whether it does
+    byte saved_ = 0;            // the list's byte there
+};
+
 }  // namespace
 
 std::optional<bytes> readlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
@@ -335,13 +458,23 @@ std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t
 
 // The list is read a piece at a time, each piece's lines formatted while
 // the processor's cache still holds them, so that the list passes through
-// main memory once rather than being read back from it. A line longer than
-// a piece, or text that outgrows the list, has the rest read at once.
+// main memory once rather than being read back from it; on a second thread
+// where there is one, so that reading and formatting overlap. A line longer
+// than a piece, or text that outgrows the list, has the rest read at once.
 std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with,
-                                 const listfileops& ops, std::size_t piece) noexcept {
+                                 const listfileops& ops, std::size_t piece, const threadops* threads) noexcept {
     auto open = startlist(std::move(path), with, ops);
     if (!open) return std::nullopt;
-    piecereader reader{*open, ops, std::max<std::size_t>(piece, 1)};
+    piece = std::max<std::size_t>(piece, 1);
+    if (threads != nullptr && open->list.length > piece) {
+        readahead reader(*open, ops, piece, *threads);
+        if (reader.start()) {
+            const byte* frontier = reader.frontier();
+            if (frontier == nullptr) return std::nullopt;
+            return formatread(open->list, lead, maxtextlength, frontier, &reader);
+        }
+    }
+    piecereader reader{*open, ops, piece};
     if (!reader.start()) return std::nullopt;
     return formatread(open->list, lead, maxtextlength, reader.frontier(), &reader);
 }

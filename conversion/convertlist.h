@@ -18,6 +18,7 @@
 #include "leadbytes.h"
 #include "listfile.h"
 #include "textbuffer.h"
+#include "threadops.h"
 
 namespace headline {
 
@@ -52,13 +53,16 @@ std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t
 // processor's cache holds while its lines are formatted.
 inline constexpr std::size_t listpiece = std::size_t{256} << 10;
 
-// readlist then formatlist, in pieces of `piece` bytes (each formatted as
-// soon as it has been read): the text in a buffer of its length + 1 bytes
-// from `with`, or nullopt with nothing left allocated. Text, buffers and
-// failures are formatlist's on the whole list. The path is released either
-// way.
+// readlist then formatlist, in pieces of `piece` bytes, each formatted as
+// soon as it has been read: on a thread of its own from `threads` while
+// the lines read so far are formatted, or else between them. The text in
+// a buffer of its length + 1 bytes from `with`, or nullopt with nothing
+// left allocated; text, buffers and failures are those of readlist and
+// formatlist on the whole list. The path is released either way; the
+// thread, if any, has ended when it returns.
 std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with = heapallocator,
-                                 const listfileops& ops = stdlistfileops, std::size_t piece = listpiece) noexcept;
+                                 const listfileops& ops = stdlistfileops, std::size_t piece = listpiece,
+                                 const threadops* threads = nullptr) noexcept;
 
 }  // namespace headline
 

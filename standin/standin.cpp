@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -42,6 +43,13 @@ std::atomic<long> failcountdown{0};
 std::atomic<bool> failpersistent{false};
 std::atomic<bool> failhappened{false};
 std::atomic<bool> locksrefused{false};
+std::atomic<bool> threadsrefused{false};
+std::atomic<long> threadsstarted{0};
+
+// What a thread handle stands for.
+struct standinthread {
+    std::thread thread;
+};
 
 bool allocshouldfail() {
     long n = failcountdown.load();
@@ -120,6 +128,44 @@ BOOL WINAPI GetCPInfo(UINT codepage, CPINFO* info) {
     return TRUE;
 }
 
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                           DWORD flags, DWORD* id) {
+    if (attributes != nullptr || start == nullptr || (flags & ~STACK_SIZE_PARAM_IS_A_RESERVATION) != 0) return nullptr;
+    if (threadsrefused.load()) return nullptr;
+    auto* handle = static_cast<standinthread*>(std::malloc(sizeof(standinthread)));
+    if (handle == nullptr) return nullptr;
+    try {
+        new (handle) standinthread{std::thread(start, parameter)};
+    } catch (...) {
+        std::free(handle);
+        return nullptr;
+    }
+    ++threadsstarted;
+    if (id != nullptr) *id = static_cast<DWORD>(threadsstarted.load());
+    return handle;
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds) {
+    auto* handle = static_cast<standinthread*>(object);
+    if (handle == nullptr || milliseconds != INFINITE || !handle->thread.joinable()) return WAIT_FAILED;
+    handle->thread.join();
+    return WAIT_OBJECT_0;
+}
+
+BOOL WINAPI CloseHandle(HANDLE object) {
+    auto* handle = static_cast<standinthread*>(object);
+    if (handle == nullptr) return FALSE;
+    if (handle->thread.joinable()) handle->thread.detach();
+    handle->~standinthread();
+    std::free(handle);
+    return TRUE;
+}
+
+BOOL WINAPI SwitchToThread(void) {
+    std::this_thread::yield();
+    return TRUE;
+}
+
 long standinliveblocks(void) {
     const std::lock_guard<std::mutex> hold(livelock);
     return static_cast<long>(liveblocks().size());
@@ -134,5 +180,9 @@ void standinfailalloc(long nth, int persistent) {
 int standinallocfailed(void) { return failhappened.load() ? 1 : 0; }
 
 void standinfaillock(int on) { locksrefused.store(on != 0); }
+
+void standinfailthreads(int on) { threadsrefused.store(on != 0); }
+
+long standinthreadsstarted(void) { return threadsstarted.load(); }
 
 }  // extern "C"

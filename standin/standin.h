@@ -9,7 +9,9 @@
  * freed, are refused: GlobalLock gives null, GlobalSize 0, GlobalFree hands
  * the handle back.
  *
- * Code pages: the system code page is 932 (Shift_JIS). */
+ * Code pages: the system code page is 932 (Shift_JIS).
+ *
+ * Threads: handles from CreateThread only, each waited for and closed. */
 #ifndef HEADLINE_STANDIN_STANDIN_H
 #define HEADLINE_STANDIN_STANDIN_H
 
@@ -33,6 +35,11 @@ typedef int BOOL;
 typedef unsigned int UINT;
 typedef size_t SIZE_T;
 typedef unsigned char BYTE;
+typedef unsigned int DWORD;
+typedef void* HANDLE;
+typedef void* LPVOID;
+typedef struct _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
 #define TRUE 1
 #define FALSE 0
@@ -40,6 +47,10 @@ typedef unsigned char BYTE;
 #define GMEM_MOVEABLE 0x0002u
 #define MAX_DEFAULTCHAR 2
 #define MAX_LEADBYTES 12
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define STACK_SIZE_PARAM_IS_A_RESERVATION 0x00010000u
 
 typedef struct _cpinfo {
     UINT MaxCharSize;
@@ -66,6 +77,20 @@ STANDIN_API SIZE_T WINAPI GlobalSize(HGLOBAL block);
 STANDIN_API UINT WINAPI GetACP(void);
 /* Fills `info` for code page 932; FALSE for any other code page. */
 STANDIN_API BOOL WINAPI GetCPInfo(UINT codepage, CPINFO* info);
+
+/* Runs start(parameter) on a new thread; null when it cannot be had. The
+ * attributes must be null and the flags 0 or
+ * STACK_SIZE_PARAM_IS_A_RESERVATION; the stack size is a hint. The
+ * thread's id is written where `id` points, if it does. */
+STANDIN_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stack, LPTHREAD_START_ROUTINE start,
+                                       LPVOID parameter, DWORD flags, DWORD* id);
+/* For a thread and INFINITE: WAIT_OBJECT_0 once the thread has ended.
+ * WAIT_FAILED for any other wait. */
+STANDIN_API DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds);
+/* Releases a thread's handle; a thread still running runs on. */
+STANDIN_API BOOL WINAPI CloseHandle(HANDLE object);
+/* Lets another thread run; TRUE. */
+STANDIN_API BOOL WINAPI SwitchToThread(void);
 
 #ifdef __cplusplus
 }

@@ -13,6 +13,7 @@
 #include "countingnew.h"
 #include "fixture.h"
 #include "loadedlist.h"
+#include "testthreads.h"
 
 namespace headline {
 namespace {
@@ -109,9 +110,18 @@ std::vector<std::size_t> piecesizes(std::size_t size) {
     return pieces;
 }
 
+// The ways of reading in pieces: between the lines formatted, on a thread
+// of its own, and between the lines where no thread can be had.
+struct readway {
+    const char* name;
+    const threadops* threads;
+};
+const readway readways[] = {{"between lines", nullptr}, {"on a thread", &test::stdthreads}, {"no thread to be had", &test::nothreads}};
+
 std::optional<std::string> convertinpieces(const std::string& list, const leadbyteset& lead, std::size_t piece,
-                                           std::size_t delivers = SIZE_MAX) {
-    const auto text = convertlist(test::pathtext("in memory"), lead, heapallocator, test::memoryfile::ops(list, delivers), piece);
+                                           const threadops* threads = nullptr, std::size_t delivers = SIZE_MAX) {
+    const auto text = convertlist(test::pathtext("in memory"), lead, heapallocator, test::memoryfile::ops(list, delivers),
+                                  piece, threads);
     if (!text) return std::nullopt;
     return std::string(text->data.get(), text->length);
 }
@@ -121,8 +131,10 @@ std::optional<std::string> convertinpieces(const std::string& list, const leadby
 // of blank lines or of lead bytes.
 TEST_P(formattable, samereadinpieces) {
     const formatcase& c = GetParam();
-    for (std::size_t piece : piecesizes(c.list.size()))
-        EXPECT_EQ(convertinpieces(c.list, makeset(c.lead), piece), c.text) << "pieces of " << piece;
+    for (const readway& way : readways)
+        for (std::size_t piece : piecesizes(c.list.size()))
+            EXPECT_EQ(convertinpieces(c.list, makeset(c.lead), piece, way.threads), c.text)
+                << "pieces of " << piece << ", read " << way.name;
 }
 
 TEST(formatlist, textlengthis12perlineplusfields) {
@@ -256,8 +268,10 @@ TEST(convertlist, pieceslikethewholelist) {
         const auto whole = formatlist(loadlist(list), leadbytes932());
         ASSERT_TRUE(whole);
         const std::string expected(whole->data.get(), whole->length);
-        for (std::size_t piece : {1u, 2u, 5u, 64u, 100u, 999u, 4096u, 16000u})
-            EXPECT_EQ(convertinpieces(list, leadbytes932(), piece), expected) << "pieces of " << piece;
+        for (const readway& way : readways)
+            for (std::size_t piece : {1u, 2u, 5u, 64u, 100u, 999u, 4096u, 16000u})
+                EXPECT_EQ(convertinpieces(list, leadbytes932(), piece, way.threads), expected)
+                    << "pieces of " << piece << ", read " << way.name;
     }
 }
 
@@ -274,13 +288,18 @@ TEST(convertlist, readstherestatonce) {
 }
 
 // A read that comes up short in a later piece fails the conversion, with
-// nothing left allocated, wherever it stops.
+// nothing left allocated, wherever it stops; even past a zero byte, after
+// which no line is needed.
 TEST(convertlist, shortpiecefails) {
-    const std::string list = "a\tb\tc\nd\te\tf\n\n\ng\th\ti\n";
-    for (std::size_t delivers = 0; delivers < list.size(); ++delivers) {
-        const long before = test::liveallocations();
-        EXPECT_FALSE(convertinpieces(list, leadbytes932(), 4, delivers)) << delivers << " bytes delivered";
-        EXPECT_EQ(test::liveallocations(), before);
+    for (const std::string& list : {"a\tb\tc\nd\te\tf\n\n\ng\th\ti\n"s, "a\tb\tc\nd\0e\tf\n\n\ng\th\ti\n"s}) {
+        for (const readway& way : readways) {
+            for (std::size_t delivers = 0; delivers < list.size(); ++delivers) {
+                const long before = test::liveallocations();
+                EXPECT_FALSE(convertinpieces(list, leadbytes932(), 4, way.threads, delivers))
+                    << delivers << " bytes delivered, read " << way.name;
+                EXPECT_EQ(test::liveallocations(), before);
+            }
+        }
     }
 }
 

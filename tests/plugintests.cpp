@@ -207,10 +207,36 @@ TEST(system, codepageisthenamedone) {
     EXPECT_EQ(std::to_string(GetACP()), named);
 }
 
+// A list of a megabyte, which the plug-in reads in several pieces, on a
+// thread of its own while it formats the lines; and the text it gives.
+struct longlist {
+    std::string list;
+    std::string text;
+};
+
+longlist makelonglist() {
+    longlist made;
+    for (int i = 0; made.list.size() < std::size_t{1} << 20; ++i) {
+        const std::string number = std::to_string(i);
+        // 93 FA 8B 4C: U+65E5 U+8A18 (nikki)
+        made.list += "\x93\xfa\x8b\x4c" + number + "\thttp://example.jp/" + number + "/\t" + number + "\t2026/12/14\r\n";
+        made.text += headlineline("\x93\xfa\x8b\x4c" + number, number);
+    }
+    return made;
+}
+
+TEST(execute, listofseveralpieces) {
+    const longlist made = makelonglist();
+    const listfixture file(made.list, "list-pieces.txt");
+    const outcome result = runexecute(file.path(), static_cast<headlineint>(file.path().size()));
+    EXPECT_EQ(result.text, made.text);
+}
+
 TEST(execute, threadsgivewhatserialcallsgive) {
     const listfixture one("a\tb\tc\n\x82\xA0\t\t\x82\xA2\n", "list-threads-1.txt");
     const listfixture two(std::string(5000, '\n'), "list-threads-2.txt");
-    const std::vector<std::string> paths = {one.path(), two.path(), "no-such-list.txt"};
+    const listfixture three(makelonglist().list, "list-threads-3.txt");  // each call reads on a thread too
+    const std::vector<std::string> paths = {one.path(), two.path(), three.path(), "no-such-list.txt"};
     std::vector<outcome> serial;
     for (const auto& p : paths) serial.push_back(runexecute(p, static_cast<headlineint>(p.size())));
 
@@ -263,6 +289,21 @@ TEST(execute, everyallocationfailurehandsblockback) {
         EXPECT_EQ(blockbytes(path, list.path().size()), list.path());
         GlobalFree(path);
         EXPECT_EQ(standinliveblocks(), before);
+    }
+}
+
+// The list is read on a thread of the system's where one can be had, and
+// between the lines formatted where none can: the same text either way.
+TEST(execute, readsonathreadifthereisone) {
+    const longlist made = makelonglist();
+    const listfixture file(made.list, "list-thread.txt");
+    for (const bool refused : {false, true}) {
+        standinfailthreads(refused ? 1 : 0);
+        const long started = standinthreadsstarted();
+        const outcome result = runexecute(file.path(), static_cast<headlineint>(file.path().size()));
+        standinfailthreads(0);
+        EXPECT_EQ(result.text, made.text) << (refused ? "with no thread" : "on a thread");
+        EXPECT_EQ(standinthreadsstarted() - started, refused ? 0 : 1);
     }
 }
 

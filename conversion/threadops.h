@@ -1,0 +1,28 @@
+// Threads for reading a list while it is formatted, as a table of
+// functions: the plug-in passes the system's own, tests pass theirs or ones
+// that fail on purpose. Without them, the list is read between its lines.
+#ifndef HEADLINE_CONVERSION_THREADOPS_H
+#define HEADLINE_CONVERSION_THREADOPS_H
+
+namespace headline {
+
+// What a thread is to run: run(context). It stays where it is, unchanged,
+// until the thread has been joined.
+struct threadtask {
+    void (*run)(void* context);
+    void* context;
+};
+
+struct threadops {
+    // Runs the task on a new thread; null when no thread can be had.
+    void* (*start)(const threadtask* task) noexcept;
+    // Waits until the thread has ended, then releases it.
+    void (*join)(void* thread) noexcept;
+    // Gives the processor to another thread for a moment, while one thread
+    // waits for another.
+    void (*yield)() noexcept;
+};
+
+}  // namespace headline
+
+#endif
