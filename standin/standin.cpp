@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
+#include <sched.h>
+
 #include <mutex>
 #include <new>
-#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -46,10 +48,21 @@ std::atomic<bool> locksrefused{false};
 std::atomic<bool> threadsrefused{false};
 std::atomic<long> threadsstarted{0};
 
-// What a thread handle stands for.
+// What a thread handle stands for. Threads are POSIX ones, kept in malloc'd
+// memory: like the blocks' bookkeeping, they make no C++ allocation that a
+// test could take for the plug-in's.
 struct standinthread {
-    std::thread thread;
+    pthread_t thread;
+    LPTHREAD_START_ROUTINE start;
+    LPVOID parameter;
+    bool joined;
 };
+
+void* runthread(void* handle) {
+    auto* t = static_cast<standinthread*>(handle);
+    t->start(t->parameter);
+    return nullptr;
+}
 
 bool allocshouldfail() {
     long n = failcountdown.load();
@@ -134,35 +147,35 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T, LPTHREAD_ST
     if (threadsrefused.load()) return nullptr;
     auto* handle = static_cast<standinthread*>(std::malloc(sizeof(standinthread)));
     if (handle == nullptr) return nullptr;
-    try {
-        new (handle) standinthread{std::thread(start, parameter)};
-    } catch (...) {
+    *handle = {pthread_t{}, start, parameter, false};
+    if (pthread_create(&handle->thread, nullptr, runthread, handle) != 0) {
         std::free(handle);
         return nullptr;
     }
-    ++threadsstarted;
-    if (id != nullptr) *id = static_cast<DWORD>(threadsstarted.load());
+    const long number = ++threadsstarted;
+    if (id != nullptr) *id = static_cast<DWORD>(number);
     return handle;
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     auto* handle = static_cast<standinthread*>(object);
-    if (handle == nullptr || milliseconds != INFINITE || !handle->thread.joinable()) return WAIT_FAILED;
-    handle->thread.join();
+    if (handle == nullptr || milliseconds != INFINITE) return WAIT_FAILED;
+    if (!handle->joined) {
+        if (pthread_join(handle->thread, nullptr) != 0) return WAIT_FAILED;
+        handle->joined = true;
+    }
     return WAIT_OBJECT_0;
 }
 
 BOOL WINAPI CloseHandle(HANDLE object) {
     auto* handle = static_cast<standinthread*>(object);
-    if (handle == nullptr) return FALSE;
-    if (handle->thread.joinable()) handle->thread.detach();
-    handle->~standinthread();
+    if (handle == nullptr || !handle->joined) return FALSE;
     std::free(handle);
     return TRUE;
 }
 
 BOOL WINAPI SwitchToThread(void) {
-    std::this_thread::yield();
+    sched_yield();
     return TRUE;
 }
 

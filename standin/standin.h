@@ -11,7 +11,7 @@
  *
  * Code pages: the system code page is 932 (Shift_JIS).
  *
- * Threads: handles from CreateThread only, each waited for and closed. */
+ * Threads: handles from CreateThread only, each waited for, then closed. */
 #ifndef HEADLINE_STANDIN_STANDIN_H
 #define HEADLINE_STANDIN_STANDIN_H
 
@@ -87,7 +87,8 @@ STANDIN_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T 
 /* For a thread and INFINITE: WAIT_OBJECT_0 once the thread has ended.
  * WAIT_FAILED for any other wait. */
 STANDIN_API DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds);
-/* Releases a thread's handle; a thread still running runs on. */
+/* Releases the handle of a thread that has been waited for; FALSE, and
+ * nothing released, for one that has not. */
 STANDIN_API BOOL WINAPI CloseHandle(HANDLE object);
 /* Lets another thread run; TRUE. */
 STANDIN_API BOOL WINAPI SwitchToThread(void);

@@ -29,6 +29,20 @@ inline sweeplist manylines() {
     return l;
 }
 
+// A list read in more than one piece, on a thread of its own, whose blank
+// lines at the end make the text outgrow it once it has all been read.
+inline sweeplist severalpieces() {
+    sweeplist l{"severalpieces", "", ""};
+    for (int i = 0; l.content.size() < 300000; ++i) {
+        const std::string site = "site " + std::to_string(i);
+        l.content += site + "\thttp://example.jp/" + std::to_string(i) + "/\tdiary\t2026/12/14\r\n";
+        l.text += headlineline(site, "diary");
+    }
+    l.content += std::string(30000, '\n');
+    for (int i = 0; i < 30000; ++i) l.text += headlineline("", "");
+    return l;
+}
+
 inline const std::string x40(40, 'x');
 inline const std::string x1023(1023, 'x');
 
@@ -51,6 +65,7 @@ inline const sweeplist sweeplists[] = {
     // Text that outgrows the list: a second buffer, sized from the bound.
     {"blanklines", "\n\n\na\tb\tc\n", headlineline("", "") + headlineline("", "") + headlineline("", "") +
                                           headlineline("a", "c")},
+    severalpieces(),
 };
 
 }  // namespace headline::test
