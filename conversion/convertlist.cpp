@@ -323,6 +323,13 @@ private:
     std::size_t read_ = 0;  // bytes read
 };
 
+// Tells the processor that this thread only waits for another.
+inline void pausespin() {
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+    __builtin_ia32_pause();
+#endif
+}
+
 // One past the last LF in [from, to), or `from` when there is none; a word
 // at a time where the list has one.
 std::size_t pastlastlf(const byte* list, std::size_t from, std::size_t to) {
@@ -378,7 +385,7 @@ public:
     const byte* more(const byte* /*cursor*/, bool all) override {
         if (placed_) begin_[frontier_] = saved_;  // the zero byte goes
         placed_ = false;
-        for (;;) {
+        for (unsigned spins = 1;; ++spins) {
             // Once it has failed, the thread gives out nothing more.
             const bool failed = failed_.load(std::memory_order_acquire);
             const std::size_t lines = lines_.load(std::memory_order_acquire);
@@ -387,7 +394,14 @@ public:
                 break;
             }
             if (failed) return nullptr;
-            threads_.yield();
+            // A piece takes the other thread a while: the processor is
+            // mostly told that this one waits, and sometimes given away
+            // (with a single processor, the other thread must get it).
+            if (spins % 64 == 0) {
+                threads_.yield();
+            } else {
+                pausespin();
+            }
         }
         if (frontier_ < size_) {
             saved_ = begin_[frontier_];
