@@ -330,28 +330,13 @@ inline void pausespin() {
 #endif
 }
 
-// One past the last LF in [from, to), or `from` when there is none; a word
-// at a time where the list has one.
-std::size_t pastlastlf(const byte* list, std::size_t from, std::size_t to) {
-    constexpr std::size_t ones = ~std::size_t{0} / 0xFF;
-    while (to - from >= sizeof(std::size_t)) {
-        std::size_t word;
-        std::memcpy(&word, list + to - sizeof word, sizeof word);
-        const std::size_t x = word ^ (ones * '\n');
-        if (((x - ones) & ~x & (ones * 0x80)) != 0) break;  // a zero byte in x: an LF in the word
-        to -= sizeof word;
-    }
-    for (; to > from; --to)
-        if (list[to - 1] == '\n') return to;
-    return from;
-}
-
 // Reads an open list a piece at a time on a thread of its own, ahead of the
-// formatting. After each piece the thread gives out how far the list holds
-// whole lines; the formatting thread puts its zero byte there, a byte the
-// reading thread has read and never writes again, so the two never touch
-// the same byte. (At the frontier of the pieces, a zero byte would be
-// overwritten by the next piece while it is being formatted.)
+// formatting, and gives out after each piece how far it has read. The
+// formatting thread puts its zero byte on the last byte read, which the
+// reading thread never touches again, so the two never touch the same
+// byte: a line cut there is split again once the next piece is in. (A zero
+// byte past the last byte read would be overwritten by the next piece
+// while it is being formatted.)
 class readahead final : public listsource {
 public:
     readahead(openlist& open, const listfileops& ops, std::size_t piece, const threadops& threads)
@@ -379,18 +364,25 @@ public:
         return thread_ != nullptr;
     }
 
-    // The first frontier, as soon as the first whole lines have been read.
+    // The first frontier, once the first piece has been read.
     const byte* frontier() { return more(begin_, false); }
 
-    const byte* more(const byte* /*cursor*/, bool all) override {
+    const byte* more(const byte* cursor, bool all) override {
         if (placed_) begin_[frontier_] = saved_;  // the zero byte goes
         placed_ = false;
+        // A line cut at two frontiers is longer than a piece: it is split
+        // once more only, when the whole list is in.
+        all = all || cursor < begin_ + previous_;
         for (unsigned spins = 1;; ++spins) {
             // Once it has failed, the thread gives out nothing more.
             const bool failed = failed_.load(std::memory_order_acquire);
-            const std::size_t lines = lines_.load(std::memory_order_acquire);
-            if (lines == size_ || (!all && lines > frontier_)) {
-                frontier_ = lines;
+            const std::size_t read = read_.load(std::memory_order_acquire);
+            if (read == size_) {
+                take(size_);
+                break;
+            }
+            if (!all && read > frontier_ + 1) {
+                take(read - 1);
                 break;
             }
             if (failed) return nullptr;
@@ -403,11 +395,6 @@ public:
                 pausespin();
             }
         }
-        if (frontier_ < size_) {
-            saved_ = begin_[frontier_];
-            begin_[frontier_] = 0;
-            placed_ = true;
-        }
         return begin_ + frontier_;
     }
 
@@ -415,28 +402,27 @@ private:
     static void run(void* context) { static_cast<readahead*>(context)->readpieces(); }
 
     void readpieces() {
-        std::size_t read = 0;
-        std::size_t lines = 0;
-        bool endsline = false;  // whether the last piece's last byte is an LF
-        while (read < size_) {
+        for (std::size_t read = 0; read < size_;) {
             if (stop_.load(std::memory_order_relaxed)) return;
             const std::size_t to = std::min(size_, read + piece_);
             if (!readpiece(open_, ops_, read, to)) {
                 failed_.store(true, std::memory_order_release);
                 return;
             }
-            // Whole lines end before the piece's last byte: the byte after
-            // them is one the formatting thread may take. No byte given out
-            // before is looked at again: the formatting thread may be
-            // writing it.
-            std::size_t found = to == size_ ? size_ : pastlastlf(begin_, read, to - 1);
-            if (found == read && !endsline) found = lines;  // no line ends in this piece
-            endsline = begin_[to - 1] == '\n';
             read = to;
-            if (found > lines) {
-                lines = found;
-                lines_.store(lines, std::memory_order_release);
-            }
+            read_.store(read, std::memory_order_release);
+        }
+    }
+
+    // Moves the frontier to `at`, where a zero byte stands from now on
+    // (the list's own at its end).
+    void take(std::size_t at) {
+        previous_ = frontier_;
+        frontier_ = at;
+        if (at < size_) {
+            saved_ = begin_[at];
+            begin_[at] = 0;
+            placed_ = true;
         }
     }
 
@@ -448,10 +434,11 @@ private:
     const std::size_t size_;
     const threadtask task_{run, this};
     void* thread_ = nullptr;
-    std::atomic<std::size_t> lines_{0};  // the list holds whole lines before it, read
-    std::atomic<bool> failed_{false};    // a piece came up short
+    std::atomic<std::size_t> read_{0};  // bytes read
+    std::atomic<bool> failed_{false};   // a piece came up short
     std::atomic<bool> stop_{false};
     std::size_t frontier_ = 0;  // where the formatting thread's zero byte stands
+    std::size_t previous_ = 0;  // and stood before
     bool placed_ = false;       // whether it does
     byte saved_ = 0;            // the list's byte there
 };
