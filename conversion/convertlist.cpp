@@ -353,14 +353,17 @@ public:
     // The thread stops after its piece and is waited for: it reads into the
     // list's buffer, which must outlive it.
     ~readahead() {
-        if (thread_ == nullptr) return;
-        stop_.store(true, std::memory_order_relaxed);
-        threads_.join(thread_);
+        if (thread_ != nullptr) {
+            stop_.store(true, std::memory_order_relaxed);
+            threads_.join(thread_);
+        }
+        if (event_ != nullptr) threads_.freeevent(event_);
     }
 
-    // Starts the thread; false when there is none to be had.
+    // Starts the thread; false when there is none, or no event, to be had.
     bool start() {
-        thread_ = threads_.start(&task_);
+        event_ = threads_.newevent();
+        if (event_ != nullptr) thread_ = threads_.start(&task_);
         return thread_ != nullptr;
     }
 
@@ -373,7 +376,7 @@ public:
         // A line cut at two frontiers is longer than a piece: it is split
         // once more only, when the whole list is in.
         all = all || cursor < begin_ + previous_;
-        for (unsigned spins = 1;; ++spins) {
+        for (unsigned spins = 0;; ++spins) {
             // Once it has failed, the thread gives out nothing more.
             const bool failed = failed_.load(std::memory_order_acquire);
             const std::size_t read = read_.load(std::memory_order_acquire);
@@ -386,10 +389,15 @@ public:
                 break;
             }
             if (failed) return nullptr;
-            // A piece takes the other thread a while: the processor is
-            // mostly told that this one waits, and sometimes given away
-            // (with a single processor, the other thread must get it).
-            if (spins % 64 == 0) {
+            // A piece is soon in where the threads run side by side, and
+            // being woken costs more than the wait: on two processors, the
+            // whole process took an eighth longer when this thread slept.
+            // So it spins, giving the processor away now and then (on a
+            // single one, the reading thread needs it), and sleeps only
+            // when a piece is slow to come (a slow disk).
+            if (spins >= spinlimit) {
+                threads_.waitevent(event_);
+            } else if (spins % 64 == 63) {
                 threads_.yield();
             } else {
                 pausespin();
@@ -399,6 +407,8 @@ public:
     }
 
 private:
+    static constexpr unsigned spinlimit = 1u << 16;  // about a millisecond before the formatting thread sleeps
+
     static void run(void* context) { static_cast<readahead*>(context)->readpieces(); }
 
     void readpieces() {
@@ -407,10 +417,12 @@ private:
             const std::size_t to = std::min(size_, read + piece_);
             if (!readpiece(open_, ops_, read, to)) {
                 failed_.store(true, std::memory_order_release);
+                threads_.setevent(event_);
                 return;
             }
             read = to;
             read_.store(read, std::memory_order_release);
+            threads_.setevent(event_);
         }
     }
 
@@ -433,6 +445,7 @@ private:
     byte* const begin_;
     const std::size_t size_;
     const threadtask task_{run, this};
+    void* event_ = nullptr;  // set after each piece, and on failure
     void* thread_ = nullptr;
     std::atomic<std::size_t> read_{0};  // bytes read
     std::atomic<bool> failed_{false};   // a piece came up short

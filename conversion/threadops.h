@@ -18,9 +18,15 @@ struct threadops {
     void* (*start)(const threadtask* task) noexcept;
     // Waits until the thread has ended, then releases it.
     void (*join)(void* thread) noexcept;
-    // Gives the processor to another thread for a moment, while one thread
-    // waits for another.
+    // Gives the processor to another thread for a moment.
     void (*yield)() noexcept;
+    // An event that one thread sets and another waits for: once set, it
+    // lets one wait through and is clear again. Null when none can be had.
+    void* (*newevent)() noexcept;
+    void (*setevent)(void* event) noexcept;
+    // Returns once the event is set, clearing it.
+    void (*waitevent)(void* event) noexcept;
+    void (*freeevent)(void* event) noexcept;
 };
 
 }  // namespace headline

@@ -52,7 +52,13 @@ void jointhread(void* thread) noexcept {
     CloseHandle(thread);
 }
 void yieldthread() noexcept { SwitchToThread(); }
-constexpr headline::threadops systemthreads = {startthread, jointhread, yieldthread};
+// Auto-reset events: a wait lets through one setting.
+void* newevent() noexcept { return CreateEventA(nullptr, FALSE, FALSE, nullptr); }
+void setevent(void* event) noexcept { SetEvent(event); }
+void waitevent(void* event) noexcept { WaitForSingleObject(event, INFINITE); }
+void freeevent(void* event) noexcept { CloseHandle(event); }
+constexpr headline::threadops systemthreads = {startthread, jointhread, yieldthread, newevent,
+                                               setevent,    waitevent,  freeevent};
 
 // The path in the first `length` bytes of the host's block; nullopt when
 // the block cannot be read or the path buffer cannot be allocated.

@@ -11,7 +11,8 @@
  *
  * Code pages: the system code page is 932 (Shift_JIS).
  *
- * Threads: handles from CreateThread only, each waited for, then closed. */
+ * Threads and events: handles from CreateThread and CreateEventA only;
+ * a thread is waited for before its handle is closed. */
 #ifndef HEADLINE_STANDIN_STANDIN_H
 #define HEADLINE_STANDIN_STANDIN_H
 
@@ -84,11 +85,18 @@ STANDIN_API BOOL WINAPI GetCPInfo(UINT codepage, CPINFO* info);
  * thread's id is written where `id` points, if it does. */
 STANDIN_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stack, LPTHREAD_START_ROUTINE start,
                                        LPVOID parameter, DWORD flags, DWORD* id);
-/* For a thread and INFINITE: WAIT_OBJECT_0 once the thread has ended.
- * WAIT_FAILED for any other wait. */
+/* An event, clear at first, that a wait clears again (auto-reset) when
+ * `manualreset` is FALSE, as only it may be; null when it cannot be had.
+ * The attributes and the name must be null. */
+STANDIN_API HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualreset, BOOL initialstate,
+                                       const char* name);
+/* Sets an event: one wait goes through. FALSE for a handle that is none. */
+STANDIN_API BOOL WINAPI SetEvent(HANDLE event);
+/* With INFINITE only: WAIT_OBJECT_0 once the thread has ended, or once the
+ * event is set (and then it is clear again). WAIT_FAILED otherwise. */
 STANDIN_API DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds);
-/* Releases the handle of a thread that has been waited for; FALSE, and
- * nothing released, for one that has not. */
+/* Releases an event, or a thread that has been waited for; FALSE, and
+ * nothing released, for a thread that has not. */
 STANDIN_API BOOL WINAPI CloseHandle(HANDLE object);
 /* Lets another thread run; TRUE. */
 STANDIN_API BOOL WINAPI SwitchToThread(void);

@@ -13,7 +13,7 @@
 #include "countingnew.h"
 #include "fixture.h"
 #include "loadedlist.h"
-#include "testthreads.h"
+#include "stdthreads.h"
 
 namespace headline {
 namespace {
@@ -116,7 +116,7 @@ struct readway {
     const char* name;
     const threadops* threads;
 };
-const readway readways[] = {{"between lines", nullptr}, {"on a thread", &test::stdthreads}, {"no thread to be had", &test::nothreads}};
+const readway readways[] = {{"between lines", nullptr}, {"on a thread", &stdthreads}, {"no thread to be had", &nothreads}};
 
 std::optional<std::string> convertinpieces(const std::string& list, const leadbyteset& lead, std::size_t piece,
                                            const threadops* threads = nullptr, std::size_t delivers = SIZE_MAX) {
@@ -273,6 +273,17 @@ TEST(convertlist, pieceslikethewholelist) {
                 EXPECT_EQ(convertinpieces(list, leadbytes932(), piece, way.threads), expected)
                     << "pieces of " << piece << ", read " << way.name;
     }
+}
+
+// Pieces slow to come, as from a slow disk: the formatting thread sleeps
+// until each is in, and is woken.
+TEST(convertlist, slowpieceswakethewaitingthread) {
+    const std::string list = "a\tb\tc\n" + std::string(40, 'x') + "\ty\tz\r\n\nd\te\tf";
+    const auto text = convertlist(test::pathtext("in memory"), leadbytes932(), heapallocator,
+                                  test::memoryfile::ops(list, SIZE_MAX, std::chrono::milliseconds(5)), 16, &stdthreads);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->data.get(), text->length), headlineline("a", "c") + headlineline(std::string(40, 'x'), "z") +
+                                                               headlineline("", "") + headlineline("d", "f"));
 }
 
 // A line longer than a piece, or text that outgrows the list, has the rest
