@@ -480,7 +480,7 @@ std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const text
     auto open = startlist(std::move(path), with, ops);
     if (!open) return std::nullopt;
     piece = std::max<std::size_t>(piece, 1);
-    if (threads != nullptr && open->list.length > piece) {
+    if (threads != nullptr && open->list.length > piece && open->list.length >= threads->minsize) {
         readahead reader(*open, ops, piece, *threads);
         if (reader.start()) {
             const byte* frontier = reader.frontier();

@@ -56,13 +56,15 @@ inline void waitstdevent(void* event) noexcept {
 
 inline void freestdevent(void* event) noexcept { delete static_cast<stdevent*>(event); }
 
+// For every list longer than a piece, so that tests meet the thread with
+// small lists.
 inline constexpr threadops stdthreads = {startstdthread, joinstdthread, yieldstdthread, newstdevent,
-                                         setstdevent,    waitstdevent,  freestdevent};
+                                         setstdevent,    waitstdevent,  freestdevent,   0};
 
 inline void* startnothread(const threadtask*) noexcept { return nullptr; }
 
 inline constexpr threadops nothreads = {startnothread, joinstdthread, yieldstdthread, newstdevent,
-                                        setstdevent,   waitstdevent,  freestdevent};
+                                        setstdevent,   waitstdevent,  freestdevent,   0};
 
 }  // namespace headline
 

@@ -4,6 +4,8 @@
 #ifndef HEADLINE_CONVERSION_THREADOPS_H
 #define HEADLINE_CONVERSION_THREADOPS_H
 
+#include <cstddef>
+
 namespace headline {
 
 // What a thread is to run: run(context). It stays where it is, unchanged,
@@ -27,6 +29,10 @@ struct threadops {
     // Returns once the event is set, clearing it.
     void (*waitevent)(void* event) noexcept;
     void (*freeevent)(void* event) noexcept;
+    // Lists shorter than this many bytes are read between the lines: on
+    // them, starting a thread and handing pieces over costs more than it
+    // saves.
+    std::size_t minsize;
 };
 
 }  // namespace headline

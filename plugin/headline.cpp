@@ -57,8 +57,10 @@ void* newevent() noexcept { return CreateEventA(nullptr, FALSE, FALSE, nullptr);
 void setevent(void* event) noexcept { SetEvent(event); }
 void waitevent(void* event) noexcept { WaitForSingleObject(event, INFINITE); }
 void freeevent(void* event) noexcept { CloseHandle(event); }
+// From 8 MiB: below, a thread made the whole process 3 to 8 percent
+// slower; from there on, up to a third faster on realistic lists.
 constexpr headline::threadops systemthreads = {startthread, jointhread, yieldthread, newevent,
-                                               setevent,    waitevent,  freeevent};
+                                               setevent,    waitevent,  freeevent,   std::size_t{8} << 20};
 
 // The path in the first `length` bytes of the host's block; nullopt when
 // the block cannot be read or the path buffer cannot be allocated.

@@ -207,8 +207,8 @@ TEST(system, codepageisthenamedone) {
     EXPECT_EQ(std::to_string(GetACP()), named);
 }
 
-// A list of a megabyte, which the plug-in reads in several pieces, on a
-// thread of its own while it formats the lines; and the text it gives.
+// A list of 9 MiB, which the plug-in reads in pieces on a thread of its own
+// (from 8 MiB on) while it formats the lines; and the text it gives.
 struct longlist {
     std::string list;
     std::string text;
@@ -216,7 +216,7 @@ struct longlist {
 
 longlist makelonglist() {
     longlist made;
-    for (int i = 0; made.list.size() < std::size_t{1} << 20; ++i) {
+    for (int i = 0; made.list.size() < std::size_t{9} << 20; ++i) {
         const std::string number = std::to_string(i);
         // 93 FA 8B 4C: U+65E5 U+8A18 (nikki)
         made.list += "\x93\xfa\x8b\x4c" + number + "\thttp://example.jp/" + number + "/\t" + number + "\t2026/12/14\r\n";

@@ -29,17 +29,18 @@ inline sweeplist manylines() {
     return l;
 }
 
-// A list read in more than one piece, on a thread of its own, whose blank
-// lines at the end make the text outgrow it once it has all been read.
+// A list of 9 MiB, which the plug-in reads on a thread of its own, whose
+// lines give as much text as they hold but a byte, so that blank lines at
+// its end make the text outgrow it once it has all been read.
 inline sweeplist severalpieces() {
     sweeplist l{"severalpieces", "", ""};
-    for (int i = 0; l.content.size() < 300000; ++i) {
+    for (int i = 0; l.content.size() < std::size_t{9} << 20; ++i) {
         const std::string site = "site " + std::to_string(i);
-        l.content += site + "\thttp://example.jp/" + std::to_string(i) + "/\tdiary\t2026/12/14\r\n";
+        l.content += site + "\tsecondfld\tdiary\r\n";
         l.text += headlineline(site, "diary");
     }
-    l.content += std::string(30000, '\n');
-    for (int i = 0; i < 30000; ++i) l.text += headlineline("", "");
+    l.content += std::string(40000, '\n');
+    for (int i = 0; i < 40000; ++i) l.text += headlineline("", "");
     return l;
 }
 
