@@ -55,7 +55,10 @@ HEADLINE_EXPORT headlineint __cdecl unload(void);
  * On failure (the list cannot be read, memory runs out, a null length, a
  *   negative length, or one beyond the block's size): returns `path`
  *   itself, untouched and still the caller's, and leaves *length as it was.
- *   A null `path` gives null. */
+ *   A null `path` gives null.
+ * A list of 8 MiB or more is read on a thread of the plug-in's own, which
+ * has ended when execute returns; where no thread can be had, the calling
+ * thread reads it. */
 HEADLINE_EXPORT HGLOBAL __cdecl execute(HGLOBAL path, headlineint* length);
 
 #ifdef __cplusplus
