@@ -57,8 +57,8 @@ void* newevent() noexcept { return CreateEventA(nullptr, FALSE, FALSE, nullptr);
 void setevent(void* event) noexcept { SetEvent(event); }
 void waitevent(void* event) noexcept { WaitForSingleObject(event, INFINITE); }
 void freeevent(void* event) noexcept { CloseHandle(event); }
-// From 8 MiB: below, a thread made the whole process 3 to 8 percent
-// slower; from there on, up to a third faster on realistic lists.
+// From 8 MiB: below, a thread made the whole process 3 to 6 percent
+// slower; at 8 MiB it was a wash; above, up to a third faster.
 constexpr headline::threadops systemthreads = {startthread, jointhread, yieldthread, newevent,
                                                setevent,    waitevent,  freeevent,   std::size_t{8} << 20};
 
