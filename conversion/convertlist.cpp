@@ -181,9 +181,9 @@ private:
 // Where formatread reads more of a list from.
 class listsource {
 public:
-    // Reads on (all of the rest, if asked), given the first line not yet
-    // taken; the new frontier, or null when the read fails.
-    virtual const byte* more(const byte* cursor, bool all) = 0;
+    // Reads on (all of the rest, if asked); the new frontier, or null when
+    // the read fails.
+    virtual const byte* more(bool all) = 0;
 
 protected:
     ~listsource() = default;
@@ -204,10 +204,15 @@ std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_
     textsink text(list, maxlength);
     stopfinder stops(begin, frontier + 1);
     const leadcounter leads(begin, lead);
-    const byte* cursor = begin;  // where the next line begins
-    // Reads on, all of the rest when asked; false when the read fails.
+    const byte* cursor = begin;    // where the next line begins
+    const byte* previous = begin;  // the frontier before this one
+    // Reads on, all of the rest when asked; false when the read fails. A
+    // line cut at two frontiers is longer than a piece: it is split once
+    // more only, when the whole rest is in.
     const auto readon = [&](bool all) {
-        frontier = source->more(cursor, all);
+        all = all || cursor < previous;
+        previous = frontier;
+        frontier = source->more(all);
         if (frontier == nullptr) return false;
         stops.resume(cursor, frontier + 1);  // a line not taken may have been split already
         return true;
@@ -300,8 +305,7 @@ public:
 
     const byte* frontier() const { return begin_ + read_; }
 
-    const byte* more(const byte* cursor, bool all) override {
-        all = all || cursor < begin_ + from_;  // a line longer than a piece
+    const byte* more(bool all) override {
         const std::size_t size = open_.list.length;
         return readto(all ? size : std::min(size, read_ + piece_)) ? frontier() : nullptr;
     }
@@ -309,7 +313,6 @@ public:
 private:
     bool readto(std::size_t to) {
         if (!readpiece(open_, ops_, read_, to)) return false;
-        from_ = read_;
         read_ = to;
         begin_[read_] = 0;  // the frontier's, until the next piece; the list's own at its end
         return true;
@@ -319,7 +322,6 @@ private:
     const listfileops& ops_;
     std::size_t piece_;
     byte* begin_;
-    std::size_t from_ = 0;  // where the last piece began
     std::size_t read_ = 0;  // bytes read
 };
 
@@ -368,14 +370,11 @@ public:
     }
 
     // The first frontier, once the first piece has been read.
-    const byte* frontier() { return more(begin_, false); }
+    const byte* frontier() { return more(false); }
 
-    const byte* more(const byte* cursor, bool all) override {
+    const byte* more(bool all) override {
         if (placed_) begin_[frontier_] = saved_;  // the zero byte goes
         placed_ = false;
-        // A line cut at two frontiers is longer than a piece: it is split
-        // once more only, when the whole list is in.
-        all = all || cursor < begin_ + previous_;
         for (unsigned spins = 0;; ++spins) {
             // Once it has failed, the thread gives out nothing more.
             const bool failed = failed_.load(std::memory_order_acquire);
@@ -429,7 +428,6 @@ private:
     // Moves the frontier to `at`, where a zero byte stands from now on
     // (the list's own at its end).
     void take(std::size_t at) {
-        previous_ = frontier_;
         frontier_ = at;
         if (at < size_) {
             saved_ = begin_[at];
@@ -451,7 +449,6 @@ private:
     std::atomic<bool> failed_{false};   // a piece came up short
     std::atomic<bool> stop_{false};
     std::size_t frontier_ = 0;  // where the formatting thread's zero byte stands
-    std::size_t previous_ = 0;  // and stood before
     bool placed_ = false;       // whether it does
     byte saved_ = 0;            // the list's byte there
 };
