@@ -1,19 +1,49 @@
+// The format loop and the text's place. The reading side (the file, the
+// list's buffer, the pieces) is listreader.cpp; the line and field split,
+// shared with the check, is splitline.h.
+//
+// The list's one buffer, as the loop sees it in the middle of a list:
+//
+//   begin       out            cursor          frontier            end
+//   | text      | free         | read, not     |0| not yet read    |0 0
+//   | written   |              | yet formatted | |                 |
+//
+// - text written: the text of every line before the cursor;
+// - free: what is left of the lines already formatted, which the next
+//   lines' text may take;
+// - read, not yet formatted: the lines from the cursor to the frontier;
+// - the frontier's zero byte stands on the first byte not yet read, so
+//   the scans stop there by themselves and the loop asks for a piece more;
+//   the next piece's bytes overwrite it. At the list's end it is the
+//   list's own first zero byte, and a second one follows.
+// Where the text outgrows the list, it moves to a buffer of its own and
+// "free" is that buffer's rest.
+//
+// Words the code uses:
+// - piece: the bytes read at once (listpiece, 256 KiB), small enough for
+//   the processor's cache to hold while its lines are formatted;
+// - frontier: the end of what has been read, marked by a zero byte;
+// - cursor: where the next line to format begins;
+// - stop: a byte that may end a field or a line: TAB, LF, CR, and the zero
+//   byte that ends the list or stands at the frontier;
+// - lead count: how many lead bytes run right before a TAB; an odd run
+//   makes the TAB the trail byte of a character, not a separator.
+//
+// The hot path, per line: formatread -> splitline -> the stop scan
+// (stopfinder::next, 64 bytes a step) and, at each TAB after a field's
+// text, the lead count (leadcounter::istrailbyte) -> putline, the copies of
+// the two kept fields and the fixed text. Everything else runs once a piece or
+// once a list.
 #include "convertlist.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <limits>
 
+#include "listreader.h"
 #include "splitline.h"
 
 namespace headline {
 namespace {
-
-struct fileclose {
-    const listfileops* ops;
-    void operator()(std::FILE* f) const { ops->close(f); }
-};
 
 // Fixed text of an output line, in Shift_JIS: U+25A0 before the first
 // field, U+3067 before the third, U+304C U+66F4 U+65B0 CR LF after it. A
@@ -178,17 +208,6 @@ private:
     std::size_t room_;  // bytes the text may still take
 };
 
-// Where formatread reads more of a list from.
-class listsource {
-public:
-    // Reads on (all of the rest, if asked); the new frontier, or null when
-    // the read fails.
-    virtual const byte* more(bool all) = 0;
-
-protected:
-    ~listsource() = default;
-};
-
 // Formats a list as far as it has been read, and reads on from `source`
 // when it must: the bytes before `frontier` are the list's, and a zero
 // byte stands there (the list's own at its end, and then `source` may be
@@ -198,7 +217,7 @@ protected:
 // local, so that it stays in registers: no byte of text written can alias
 // it.
 std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_t maxlength, const byte* frontier,
-                                listsource* source) {
+                                piecereader* source) {
     const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
     const auto* const end = begin + list.length;
     textsink text(list, maxlength);
@@ -264,202 +283,7 @@ std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_
     return text.finish();
 }
 
-// An open list file and the buffer it is read into: its length and two
-// zero bytes.
-struct openlist {
-    std::unique_ptr<std::FILE, fileclose> file;
-    bytes list;
-};
-
-std::optional<openlist> startlist(bytes path, const textallocator& with, const listfileops& ops) {
-    std::unique_ptr<std::FILE, fileclose> file(path.data ? ops.open(path.data.get()) : nullptr, fileclose{&ops});
-    path.data.reset();
-    if (!file) return std::nullopt;
-
-    std::uint64_t length = 0;
-    if (!ops.length(file.get(), length)) return std::nullopt;
-    if (length > std::numeric_limits<std::size_t>::max() - 2) return std::nullopt;
-    const auto size = static_cast<std::size_t>(length);
-
-    bytes list = allocatebytes(size + 2, with);
-    if (!list.data) return std::nullopt;
-    list.length = size;
-    list.data[size] = 0;
-    list.data[size + 1] = 0;
-    return openlist{std::move(file), std::move(list)};
-}
-
-// Reads the list's bytes from `from` up to `to`; false when they do not
-// all arrive.
-bool readpiece(openlist& open, const listfileops& ops, std::size_t from, std::size_t to) {
-    return ops.read(open.file.get(), open.list.data.get() + from, to - from) == to - from;
-}
-
-// Reads an open list a piece at a time for formatread.
-class piecereader final : public listsource {
-public:
-    piecereader(openlist& open, const listfileops& ops, std::size_t piece)
-        : open_(open), ops_(ops), piece_(piece), begin_(reinterpret_cast<byte*>(open.list.data.get())) {}
-
-    bool start() { return readto(std::min(piece_, open_.list.length)); }
-
-    const byte* frontier() const { return begin_ + read_; }
-
-    const byte* more(bool all) override {
-        const std::size_t size = open_.list.length;
-        return readto(all ? size : std::min(size, read_ + piece_)) ? frontier() : nullptr;
-    }
-
-private:
-    bool readto(std::size_t to) {
-        if (!readpiece(open_, ops_, read_, to)) return false;
-        read_ = to;
-        begin_[read_] = 0;  // the frontier's, until the next piece; the list's own at its end
-        return true;
-    }
-
-    openlist& open_;
-    const listfileops& ops_;
-    std::size_t piece_;
-    byte* begin_;
-    std::size_t read_ = 0;  // bytes read
-};
-
-// Tells the processor that this thread only waits for another.
-inline void pausespin() {
-#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
-    __builtin_ia32_pause();
-#endif
-}
-
-// Reads an open list a piece at a time on a thread of its own, ahead of the
-// formatting, and gives out after each piece how far it has read. The
-// formatting thread puts its zero byte on the last byte read, which the
-// reading thread never touches again, so the two never touch the same
-// byte: a line cut there is split again once the next piece is in. (A zero
-// byte past the last byte read would be overwritten by the next piece
-// while it is being formatted.)
-class readahead final : public listsource {
-public:
-    readahead(openlist& open, const listfileops& ops, std::size_t piece, const threadops& threads)
-        : open_(open),
-          ops_(ops),
-          threads_(threads),
-          piece_(piece),
-          begin_(reinterpret_cast<byte*>(open.list.data.get())),
-          size_(open.list.length) {}
-
-    readahead(const readahead&) = delete;
-    readahead& operator=(const readahead&) = delete;
-
-    // The thread stops after its piece and is waited for: it reads into the
-    // list's buffer, which must outlive it.
-    ~readahead() {
-        if (thread_ != nullptr) {
-            stop_.store(true, std::memory_order_relaxed);
-            threads_.join(thread_);
-        }
-        if (event_ != nullptr) threads_.freeevent(event_);
-    }
-
-    // Starts the thread; false when there is none, or no event, to be had.
-    bool start() {
-        event_ = threads_.newevent();
-        if (event_ != nullptr) thread_ = threads_.start(&task_);
-        return thread_ != nullptr;
-    }
-
-    // The first frontier, once the first piece has been read.
-    const byte* frontier() { return more(false); }
-
-    const byte* more(bool all) override {
-        if (placed_) begin_[frontier_] = saved_;  // the zero byte goes
-        placed_ = false;
-        for (unsigned spins = 0;; ++spins) {
-            // Once it has failed, the thread gives out nothing more.
-            const bool failed = failed_.load(std::memory_order_acquire);
-            const std::size_t read = read_.load(std::memory_order_acquire);
-            if (read == size_) {
-                take(size_);
-                break;
-            }
-            if (!all && read > frontier_ + 1) {
-                take(read - 1);
-                break;
-            }
-            if (failed) return nullptr;
-            // A piece is soon in where the threads run side by side, and
-            // being woken costs more than the wait: on two processors, the
-            // whole process took an eighth longer when this thread slept.
-            // So it spins, giving the processor away now and then (on a
-            // single one, the reading thread needs it), and sleeps only
-            // when a piece is slow to come (a slow disk).
-            if (spins >= spinlimit) {
-                threads_.waitevent(event_);
-            } else if (spins % 64 == 63) {
-                threads_.yield();
-            } else {
-                pausespin();
-            }
-        }
-        return begin_ + frontier_;
-    }
-
-private:
-    static constexpr unsigned spinlimit = 1u << 16;  // about a millisecond before the formatting thread sleeps
-
-    static void run(void* context) { static_cast<readahead*>(context)->readpieces(); }
-
-    void readpieces() {
-        for (std::size_t read = 0; read < size_;) {
-            if (stop_.load(std::memory_order_relaxed)) return;
-            const std::size_t to = std::min(size_, read + piece_);
-            if (!readpiece(open_, ops_, read, to)) {
-                failed_.store(true, std::memory_order_release);
-                threads_.setevent(event_);
-                return;
-            }
-            read = to;
-            read_.store(read, std::memory_order_release);
-            threads_.setevent(event_);
-        }
-    }
-
-    // Moves the frontier to `at`, where a zero byte stands from now on
-    // (the list's own at its end).
-    void take(std::size_t at) {
-        frontier_ = at;
-        if (at < size_) {
-            saved_ = begin_[at];
-            begin_[at] = 0;
-            placed_ = true;
-        }
-    }
-
-    openlist& open_;
-    const listfileops& ops_;
-    const threadops& threads_;
-    const std::size_t piece_;
-    byte* const begin_;
-    const std::size_t size_;
-    const threadtask task_{run, this};
-    void* event_ = nullptr;  // set after each piece, and on failure
-    void* thread_ = nullptr;
-    std::atomic<std::size_t> read_{0};  // bytes read
-    std::atomic<bool> failed_{false};   // a piece came up short
-    std::atomic<bool> stop_{false};
-    std::size_t frontier_ = 0;  // where the formatting thread's zero byte stands
-    bool placed_ = false;       // whether it does
-    byte saved_ = 0;            // the list's byte there
-};
-
 }  // namespace
-
-std::optional<bytes> readlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
-    auto open = startlist(std::move(path), with, ops);
-    if (!open || !readpiece(*open, ops, 0, open->list.length)) return std::nullopt;
-    return std::move(open->list);  // the file closes on return
-}
 
 std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength) noexcept {
     if (!list.data) return std::nullopt;
@@ -469,22 +293,12 @@ std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t
 
 // The list is read a piece at a time, each piece's lines formatted while
 // the processor's cache still holds them, so that the list passes through
-// main memory once rather than being read back from it; on a second thread
-// where there is one, so that reading and formatting overlap. A line longer
-// than a piece, or text that outgrows the list, has the rest read at once.
+// main memory once rather than being read back from it. A line longer than
+// a piece, or text that outgrows the list, has the rest read at once.
 std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with,
-                                 const listfileops& ops, std::size_t piece, const threadops* threads) noexcept {
+                                 const listfileops& ops, std::size_t piece) noexcept {
     auto open = startlist(std::move(path), with, ops);
     if (!open) return std::nullopt;
-    piece = std::max<std::size_t>(piece, 1);
-    if (threads != nullptr && open->list.length > piece && open->list.length >= threads->minsize) {
-        readahead reader(*open, ops, piece, *threads);
-        if (reader.start()) {
-            const byte* frontier = reader.frontier();
-            if (frontier == nullptr) return std::nullopt;
-            return formatread(open->list, lead, maxtextlength, frontier, &reader);
-        }
-    }
     piecereader reader{*open, ops, piece};
     if (!reader.start()) return std::nullopt;
     return formatread(open->list, lead, maxtextlength, reader.frontier(), &reader);

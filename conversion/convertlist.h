@@ -1,10 +1,18 @@
-// Update-list conversion: turns the update list at a path into headline text.
+// Update-list conversion: turns the update list at a path into headline
+// text, one line of text for each line of the list, built from the line's
+// first and third fields (counting non-empty fields from one):
+//   81 A1 (U+25A0 black square), first field, 82 C5 (U+3067 "de"),
+//   third field, 82 AA 8D 58 90 56 (U+304C U+66F4 U+65B0 "ga koushin"),
+//   CR LF
+// The fixed bytes are Shift_JIS whatever the list's own encoding; the
+// list's bytes pass unchanged.
 //
-// The list is read whole into memory (readlist) and walked line by line
-// (formatlist). For every line the output holds
-//   81 A1 (U+25A0 black square), field 0, 82 C5 (U+3067 "de"), field 2,
-//   82 AA 8D 58 90 56 (U+304C U+66F4 U+65B0 "ga koushin"), CR LF
-// in Shift_JIS, whatever the list's own encoding; list bytes pass unchanged.
+// convertlist reads the list into one buffer a piece at a time, on the
+// calling thread, and formats each piece's lines as soon as it is in,
+// writing the text over the lines already formatted; the buffer then
+// becomes the text's. readlist (the whole list, read at once) and
+// formatlist (a list already read) are its two halves, for the check and
+// the tests. Nothing is kept between calls.
 //
 // Portable: no platform interface is used here. The lead byte set comes in
 // as an argument; the plug-in fixes it from the system once, when loaded.
@@ -18,7 +26,6 @@
 #include "leadbytes.h"
 #include "listfile.h"
 #include "textbuffer.h"
-#include "threadops.h"
 
 namespace headline {
 
@@ -54,15 +61,13 @@ std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t
 inline constexpr std::size_t listpiece = std::size_t{256} << 10;
 
 // readlist then formatlist, in pieces of `piece` bytes, each formatted as
-// soon as it has been read: on a thread of its own from `threads` while
-// the lines read so far are formatted, or else between them. The text in
-// a buffer of its length + 1 bytes from `with`, or nullopt with nothing
-// left allocated; text, buffers and failures are those of readlist and
-// formatlist on the whole list. The path is released either way; the
-// thread, if any, has ended when it returns.
+// soon as it has been read, on the calling thread. The text in a buffer of
+// its length + 1 bytes from `with`, or nullopt with nothing left
+// allocated; text, buffers and failures are those of readlist and
+// formatlist on the whole list (a read that comes up short fails it, even
+// past a zero byte that ends the list). The path is released either way.
 std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with = heapallocator,
-                                 const listfileops& ops = stdlistfileops, std::size_t piece = listpiece,
-                                 const threadops* threads = nullptr) noexcept;
+                                 const listfileops& ops = stdlistfileops, std::size_t piece = listpiece) noexcept;
 
 }  // namespace headline
 

@@ -43,8 +43,6 @@
 
 namespace headline {
 
-using byte = unsigned char;
-
 struct field {
     const byte* data;
     std::size_t length;

@@ -11,6 +11,9 @@
 
 namespace headline {
 
+// A byte of a list or a text, compared as unsigned whatever char is.
+using byte = unsigned char;
+
 struct textallocator {
     // A buffer of `size` bytes; null when there is no memory.
     void* (*allocate)(std::size_t size) noexcept;

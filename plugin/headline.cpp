@@ -36,32 +36,6 @@ void* shrinkblock(void* block, std::size_t size) noexcept { return GlobalReAlloc
 void releaseblock(void* block) noexcept { GlobalFree(block); }
 constexpr headline::textallocator globalallocator = {allocateblock, shrinkblock, releaseblock};
 
-// The list is read on a thread of the system's while it is formatted. The
-// thread only reads the list: a small stack will do.
-DWORD WINAPI runtask(LPVOID task) {
-    const auto* t = static_cast<const headline::threadtask*>(task);
-    t->run(t->context);
-    return 0;
-}
-void* startthread(const headline::threadtask* task) noexcept {
-    return CreateThread(nullptr, 64 * 1024, runtask, const_cast<headline::threadtask*>(task),
-                        STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-}
-void jointhread(void* thread) noexcept {
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-}
-void yieldthread() noexcept { SwitchToThread(); }
-// Auto-reset events: a wait lets through one setting.
-void* newevent() noexcept { return CreateEventA(nullptr, FALSE, FALSE, nullptr); }
-void setevent(void* event) noexcept { SetEvent(event); }
-void waitevent(void* event) noexcept { WaitForSingleObject(event, INFINITE); }
-void freeevent(void* event) noexcept { CloseHandle(event); }
-// From 8 MiB: below, a thread made the whole process 3 to 6 percent
-// slower; at 8 MiB it was a wash; above, up to a third faster.
-constexpr headline::threadops systemthreads = {startthread, jointhread, yieldthread, newevent,
-                                               setevent,    waitevent,  freeevent,   std::size_t{8} << 20};
-
 // The path in the first `length` bytes of the host's block; nullopt when
 // the block cannot be read or the path buffer cannot be allocated.
 std::optional<headline::bytes> copypath(HGLOBAL block, std::size_t length) noexcept {
@@ -97,8 +71,8 @@ HGLOBAL __cdecl execute(HGLOBAL path, headlineint* length) {
     auto pathtext = copypath(path, pathlength);
     if (!pathtext) return path;
     // A zero byte inside the given count ends the path, as in any C string.
-    auto text = headline::convertlist(std::move(*pathtext), systemleadbytes, globalallocator, headline::stdlistfileops,
-                                      headline::listpiece, &systemthreads);
+    // The whole conversion runs here, on the caller's thread.
+    auto text = headline::convertlist(std::move(*pathtext), systemleadbytes, globalallocator);
     if (!text) return path;
 
     GlobalFree(path);

@@ -7,7 +7,8 @@
  * it. A block the plug-in returns is the host's, to free with GlobalFree.
  * A text block holds the text and one zero byte; the length beside it
  * counts the text only. Nothing is kept between calls; any export may be
- * called at any time, from any thread, in any order. */
+ * called at any time, from any thread, in any order, and runs wholly on
+ * the thread that calls it. */
 #ifndef HEADLINE_PLUGIN_HEADLINE_H
 #define HEADLINE_PLUGIN_HEADLINE_H
 
@@ -56,9 +57,8 @@ HEADLINE_EXPORT headlineint __cdecl unload(void);
  *   negative length, or one beyond the block's size): returns `path`
  *   itself, untouched and still the caller's, and leaves *length as it was.
  *   A null `path` gives null.
- * A list of 8 MiB or more is read on a thread of the plug-in's own, which
- * has ended when execute returns; where no thread can be had, the calling
- * thread reads it. */
+ * The whole call runs on the calling thread: the plug-in starts no thread,
+ * takes no lock and waits for nothing of its own. */
 HEADLINE_EXPORT HGLOBAL __cdecl execute(HGLOBAL path, headlineint* length);
 
 #ifdef __cplusplus

@@ -9,10 +9,7 @@
  * freed, are refused: GlobalLock gives null, GlobalSize 0, GlobalFree hands
  * the handle back.
  *
- * Code pages: the system code page is 932 (Shift_JIS).
- *
- * Threads and events: handles from CreateThread and CreateEventA only;
- * a thread is waited for before its handle is closed. */
+ * Code pages: the system code page is 932 (Shift_JIS). */
 #ifndef HEADLINE_STANDIN_STANDIN_H
 #define HEADLINE_STANDIN_STANDIN_H
 
@@ -36,11 +33,6 @@ typedef int BOOL;
 typedef unsigned int UINT;
 typedef size_t SIZE_T;
 typedef unsigned char BYTE;
-typedef unsigned int DWORD;
-typedef void* HANDLE;
-typedef void* LPVOID;
-typedef struct _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
-typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
 #define TRUE 1
 #define FALSE 0
@@ -48,10 +40,6 @@ typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
 #define GMEM_MOVEABLE 0x0002u
 #define MAX_DEFAULTCHAR 2
 #define MAX_LEADBYTES 12
-#define INFINITE 0xFFFFFFFFu
-#define WAIT_OBJECT_0 0u
-#define WAIT_FAILED 0xFFFFFFFFu
-#define STACK_SIZE_PARAM_IS_A_RESERVATION 0x00010000u
 
 typedef struct _cpinfo {
     UINT MaxCharSize;
@@ -78,28 +66,6 @@ STANDIN_API SIZE_T WINAPI GlobalSize(HGLOBAL block);
 STANDIN_API UINT WINAPI GetACP(void);
 /* Fills `info` for code page 932; FALSE for any other code page. */
 STANDIN_API BOOL WINAPI GetCPInfo(UINT codepage, CPINFO* info);
-
-/* Runs start(parameter) on a new thread; null when it cannot be had. The
- * attributes must be null and the flags 0 or
- * STACK_SIZE_PARAM_IS_A_RESERVATION; the stack size is a hint. The
- * thread's id is written where `id` points, if it does. */
-STANDIN_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stack, LPTHREAD_START_ROUTINE start,
-                                       LPVOID parameter, DWORD flags, DWORD* id);
-/* An event, clear at first, that a wait clears again (auto-reset) when
- * `manualreset` is FALSE, as only it may be; null when it cannot be had.
- * The attributes and the name must be null. */
-STANDIN_API HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualreset, BOOL initialstate,
-                                       const char* name);
-/* Sets an event: one wait goes through. FALSE for a handle that is none. */
-STANDIN_API BOOL WINAPI SetEvent(HANDLE event);
-/* With INFINITE only: WAIT_OBJECT_0 once the thread has ended, or once the
- * event is set (and then it is clear again). WAIT_FAILED otherwise. */
-STANDIN_API DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds);
-/* Releases an event, or a thread that has been waited for; FALSE, and
- * nothing released, for a thread that has not. */
-STANDIN_API BOOL WINAPI CloseHandle(HANDLE object);
-/* Lets another thread run; TRUE. */
-STANDIN_API BOOL WINAPI SwitchToThread(void);
 
 #ifdef __cplusplus
 }

@@ -23,12 +23,6 @@ STANDIN_API int standinallocfailed(void);
 /* While set, GlobalLock refuses every block. */
 STANDIN_API void standinfaillock(int on);
 
-/* While set, CreateThread gives no thread. */
-STANDIN_API void standinfailthreads(int on);
-
-/* Threads started by CreateThread, over the whole process. */
-STANDIN_API long standinthreadsstarted(void);
-
 #ifdef __cplusplus
 }
 #endif

@@ -9,7 +9,23 @@
 #     KERNEL32.dll and msvcrt.dll only, which every Windows system has,
 #     exactly the functions that the reviewed list IMPORTS names (lines
 #     "DLL function"; # starts a comment), and carry version information
+#   NEVER: functions that neither kind may import, one a line, nor a
+#     reviewed list name (threads, events, waits)
 set(expected "execute;getversion;load;unload")
+
+file(STRINGS ${NEVER} never REGEX "^[^#]")
+list(TRANSFORM never STRIP)
+# Fails when any of the functions named in `imported` (bare names) is one
+# that the plug-in must never import.
+function(checknever what)
+  set(found ${ARGN})
+  list(FILTER found INCLUDE REGEX "^(${neverpattern})$")
+  if(found)
+    list(JOIN found ", " found)
+    message(FATAL_ERROR "${what} ${found}, of ${NEVER}: the plug-in starts no thread and waits for nothing")
+  endif()
+endfunction()
+list(JOIN never "|" neverpattern)
 
 # In the C locale: the tables are parsed, and binutils translate their headings.
 function(readtable program)
@@ -56,6 +72,12 @@ if(DEFINED OBJDUMP)
   file(STRINGS ${IMPORTS} reviewed REGEX "^[^#]")
   list(TRANSFORM reviewed REPLACE "[ \t]*#.*$" "")
   list(TRANSFORM reviewed STRIP)
+  set(importednames ${imports})
+  list(TRANSFORM importednames REPLACE "^[^ ]+ " "")
+  checknever("${PLUGIN} imports" ${importednames})
+  set(reviewednames ${reviewed})
+  list(TRANSFORM reviewednames REPLACE "^[^ ]+ " "")
+  checknever("${IMPORTS} lists" ${reviewednames})
   set(unreviewed ${imports})
   list(REMOVE_ITEM unreviewed ${reviewed})
   set(gone ${reviewed})
@@ -95,6 +117,9 @@ if(DEFINED OBJDUMP)
   endif()
 else()
   readtable(${NM} -D --undefined-only)
+  string(REGEX MATCHALL "U [^\n@]+" undefined "${table}")
+  list(TRANSFORM undefined REPLACE "^U " "")
+  checknever("${PLUGIN} imports" ${undefined})
   if(table MATCHES "U (_Zn[wa][jm][^\n]*|__cxa_throw|__cxa_allocate_exception)\n")
     message(FATAL_ERROR "${PLUGIN} imports ${CMAKE_MATCH_1}")
   endif()

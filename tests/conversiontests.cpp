@@ -13,7 +13,6 @@
 #include "countingnew.h"
 #include "fixture.h"
 #include "loadedlist.h"
-#include "stdthreads.h"
 
 namespace headline {
 namespace {
@@ -110,18 +109,10 @@ std::vector<std::size_t> piecesizes(std::size_t size) {
     return pieces;
 }
 
-// The ways of reading in pieces: between the lines formatted, on a thread
-// of its own, and between the lines where no thread can be had.
-struct readway {
-    const char* name;
-    const threadops* threads;
-};
-const readway readways[] = {{"between lines", nullptr}, {"on a thread", &stdthreads}, {"no thread to be had", &nothreads}};
-
 std::optional<std::string> convertinpieces(const std::string& list, const leadbyteset& lead, std::size_t piece,
-                                           const threadops* threads = nullptr, std::size_t delivers = SIZE_MAX) {
-    const auto text = convertlist(test::pathtext("in memory"), lead, heapallocator, test::memoryfile::ops(list, delivers),
-                                  piece, threads);
+                                           std::size_t delivers = SIZE_MAX) {
+    const auto text =
+        convertlist(test::pathtext("in memory"), lead, heapallocator, test::memoryfile::ops(list, delivers), piece);
     if (!text) return std::nullopt;
     return std::string(text->data.get(), text->length);
 }
@@ -131,10 +122,8 @@ std::optional<std::string> convertinpieces(const std::string& list, const leadby
 // of blank lines or of lead bytes.
 TEST_P(formattable, samereadinpieces) {
     const formatcase& c = GetParam();
-    for (const readway& way : readways)
-        for (std::size_t piece : piecesizes(c.list.size()))
-            EXPECT_EQ(convertinpieces(c.list, makeset(c.lead), piece, way.threads), c.text)
-                << "pieces of " << piece << ", read " << way.name;
+    for (std::size_t piece : piecesizes(c.list.size()))
+        EXPECT_EQ(convertinpieces(c.list, makeset(c.lead), piece), c.text) << "pieces of " << piece;
 }
 
 TEST(formatlist, textlengthis12perlineplusfields) {
@@ -268,22 +257,9 @@ TEST(convertlist, pieceslikethewholelist) {
         const auto whole = formatlist(loadlist(list), leadbytes932());
         ASSERT_TRUE(whole);
         const std::string expected(whole->data.get(), whole->length);
-        for (const readway& way : readways)
-            for (std::size_t piece : {1u, 2u, 5u, 64u, 100u, 999u, 4096u, 16000u})
-                EXPECT_EQ(convertinpieces(list, leadbytes932(), piece, way.threads), expected)
-                    << "pieces of " << piece << ", read " << way.name;
+        for (std::size_t piece : {1u, 2u, 5u, 64u, 100u, 999u, 4096u, 16000u})
+            EXPECT_EQ(convertinpieces(list, leadbytes932(), piece), expected) << "pieces of " << piece;
     }
-}
-
-// Pieces slow to come, as from a slow disk: the formatting thread sleeps
-// until each is in, and is woken.
-TEST(convertlist, slowpieceswakethewaitingthread) {
-    const std::string list = "a\tb\tc\n" + std::string(40, 'x') + "\ty\tz\r\n\nd\te\tf";
-    const auto text = convertlist(test::pathtext("in memory"), leadbytes932(), heapallocator,
-                                  test::memoryfile::ops(list, SIZE_MAX, std::chrono::milliseconds(5)), 16, &stdthreads);
-    ASSERT_TRUE(text);
-    EXPECT_EQ(std::string(text->data.get(), text->length), headlineline("a", "c") + headlineline(std::string(40, 'x'), "z") +
-                                                               headlineline("", "") + headlineline("d", "f"));
 }
 
 // A line longer than a piece, or text that outgrows the list, has the rest
@@ -303,13 +279,10 @@ TEST(convertlist, readstherestatonce) {
 // which no line is needed.
 TEST(convertlist, shortpiecefails) {
     for (const std::string& list : {"a\tb\tc\nd\te\tf\n\n\ng\th\ti\n"s, "a\tb\tc\nd\0e\tf\n\n\ng\th\ti\n"s}) {
-        for (const readway& way : readways) {
-            for (std::size_t delivers = 0; delivers < list.size(); ++delivers) {
-                const long before = test::liveallocations();
-                EXPECT_FALSE(convertinpieces(list, leadbytes932(), 4, way.threads, delivers))
-                    << delivers << " bytes delivered, read " << way.name;
-                EXPECT_EQ(test::liveallocations(), before);
-            }
+        for (std::size_t delivers = 0; delivers < list.size(); ++delivers) {
+            const long before = test::liveallocations();
+            EXPECT_FALSE(convertinpieces(list, leadbytes932(), 4, delivers)) << delivers << " bytes delivered";
+            EXPECT_EQ(test::liveallocations(), before);
         }
     }
 }

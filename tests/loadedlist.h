@@ -5,12 +5,10 @@
 #define HEADLINE_TESTS_LOADEDLIST_H
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "convertlist.h"
 
@@ -34,20 +32,16 @@ inline bytes pathtext(const std::string& path, const textallocator& with = heapa
 }
 
 // File access to `content`, whatever the path, that stops delivering after
-// `delivers` bytes in all, takes `pause` over each read (a slow disk) and
-// counts the reads. One such file at a time.
+// `delivers` bytes in all and counts the reads. One such file at a time.
 struct memoryfile {
     static inline std::string content;
     static inline std::size_t delivers = SIZE_MAX;
-    static inline std::chrono::microseconds pause{0};
     static inline std::size_t position = 0;
     static inline int reads = 0;
 
-    static listfileops ops(std::string list, std::size_t cap = SIZE_MAX,
-                           std::chrono::microseconds slowness = std::chrono::microseconds{0}) {
+    static listfileops ops(std::string list, std::size_t cap = SIZE_MAX) {
         content = std::move(list);
         delivers = cap;
-        pause = slowness;
         position = 0;
         reads = 0;
         return {
@@ -58,7 +52,6 @@ struct memoryfile {
             },
             [](std::FILE*, void* into, std::size_t count) {
                 ++reads;
-                if (pause.count() != 0) std::this_thread::sleep_for(pause);
                 const std::size_t n = std::min({count, content.size() - position, delivers - std::min(delivers, position)});
                 std::memcpy(into, content.data() + position, n);
                 position += n;

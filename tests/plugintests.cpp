@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fixture.h"
@@ -45,9 +44,8 @@ struct outcome {
 };
 
 // Calls execute with `pathbytes` in a block and `length` beside it, checks
-// ownership (exactly one block is the host's afterwards, unless other
-// threads allocate meanwhile) and frees it.
-outcome runexecute(const std::string& pathbytes, headlineint length, bool countblocks = blockscounted) {
+// ownership (exactly one block is the host's afterwards) and frees it.
+outcome runexecute(const std::string& pathbytes, headlineint length) {
     const long before = liveblocks();
     HGLOBAL path = newblock(pathbytes);
     outcome result;
@@ -64,11 +62,11 @@ outcome runexecute(const std::string& pathbytes, headlineint length, bool countb
         EXPECT_EQ(result.text.back(), '\0') << "the text is followed by a zero byte";
         result.text.pop_back();
     }
-    if (countblocks) {
+    if (blockscounted) {
         EXPECT_EQ(liveblocks(), before + 1);
     }
     GlobalFree(returned);
-    if (countblocks) {
+    if (blockscounted) {
         EXPECT_EQ(liveblocks(), before);
     }
     return result;
@@ -207,8 +205,8 @@ TEST(system, codepageisthenamedone) {
     EXPECT_EQ(std::to_string(GetACP()), named);
 }
 
-// A list of 9 MiB, which the plug-in reads in pieces on a thread of its own
-// (from 8 MiB on) while it formats the lines; and the text it gives.
+// A list of 9 MiB, which the plug-in reads in many pieces, formatting each
+// piece's lines before it reads the next; and the text it gives.
 struct longlist {
     std::string list;
     std::string text;
@@ -230,28 +228,6 @@ TEST(execute, listofseveralpieces) {
     const listfixture file(made.list, "list-pieces.txt");
     const outcome result = runexecute(file.path(), static_cast<headlineint>(file.path().size()));
     EXPECT_EQ(result.text, made.text);
-}
-
-TEST(execute, threadsgivewhatserialcallsgive) {
-    const listfixture one("a\tb\tc\n\x82\xA0\t\t\x82\xA2\n", "list-threads-1.txt");
-    const listfixture two(std::string(5000, '\n'), "list-threads-2.txt");
-    const listfixture three(makelonglist().list, "list-threads-3.txt");  // each call reads on a thread too
-    const std::vector<std::string> paths = {one.path(), two.path(), three.path(), "no-such-list.txt"};
-    std::vector<outcome> serial;
-    for (const auto& p : paths) serial.push_back(runexecute(p, static_cast<headlineint>(p.size())));
-
-    std::vector<std::thread> threads;
-    std::vector<int> mismatches(4, 0);
-    for (std::size_t t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 50; ++i) {
-                const std::size_t which = (static_cast<std::size_t>(i) + t) % paths.size();
-                const outcome o = runexecute(paths[which], static_cast<headlineint>(paths[which].size()), false);
-                if (o.returnedpath != serial[which].returnedpath || o.text != serial[which].text) ++mismatches[t];
-            }
-        });
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 #ifndef _WIN32
@@ -289,21 +265,6 @@ TEST(execute, everyallocationfailurehandsblockback) {
         EXPECT_EQ(blockbytes(path, list.path().size()), list.path());
         GlobalFree(path);
         EXPECT_EQ(standinliveblocks(), before);
-    }
-}
-
-// The list is read on a thread of the system's where one can be had, and
-// between the lines formatted where none can: the same text either way.
-TEST(execute, readsonathreadifthereisone) {
-    const longlist made = makelonglist();
-    const listfixture file(made.list, "list-thread.txt");
-    for (const bool refused : {false, true}) {
-        standinfailthreads(refused ? 1 : 0);
-        const long started = standinthreadsstarted();
-        const outcome result = runexecute(file.path(), static_cast<headlineint>(file.path().size()));
-        standinfailthreads(0);
-        EXPECT_EQ(result.text, made.text) << (refused ? "with no thread" : "on a thread");
-        EXPECT_EQ(standinthreadsstarted() - started, refused ? 0 : 1);
     }
 }
 

@@ -29,7 +29,7 @@ inline sweeplist manylines() {
     return l;
 }
 
-// A list of 9 MiB, which the plug-in reads on a thread of its own, whose
+// A list of 9 MiB, which the plug-in reads in many pieces, whose
 // lines give as much text as they hold but a byte, so that blank lines at
 // its end make the text outgrow it once it has all been read.
 inline sweeplist severalpieces() {

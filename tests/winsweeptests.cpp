@@ -18,6 +18,7 @@
 #include <string>
 
 #include "failurecountdown.h"
+#include "importhook.h"
 #include "pluginmain.h"
 #include "sweeplists.h"
 
@@ -141,43 +142,6 @@ HGLOBAL WINAPI countedglobalfree(HGLOBAL block) {
     HGLOBAL left = realglobalfree(block);
     if (block != nullptr && left == nullptr) --globalblocks;
     return left;
-}
-
-// Points the slot of the module's import address table for `name` from
-// `dll` at `replacement`; returns what the slot held, or 0 when the module
-// does not import that function. The names are read from the import name
-// table, which the loader leaves as it was.
-DWORD_PTR replaceimport(HMODULE module, const char* dll, const char* name, DWORD_PTR replacement) {
-    auto* const base = reinterpret_cast<BYTE*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress == 0) return 0;
-    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0;
-         ++d) {
-        if (_stricmp(reinterpret_cast<const char*>(base + d->Name), dll) != 0 || d->OriginalFirstThunk == 0) continue;
-        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const auto* byname = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(byname->Name), name) != 0) continue;
-            DWORD protection = 0;
-            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection)) return 0;
-            const DWORD_PTR original = slots->u1.Function;
-            slots->u1.Function = replacement;
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-            return original;
-        }
-    }
-    return 0;
-}
-
-template <typename F>
-bool hook(HMODULE module, const char* dll, const char* name, F& real, F counted) {
-    const DWORD_PTR original = replaceimport(module, dll, name, reinterpret_cast<DWORD_PTR>(counted));
-    if (original != 0) real = reinterpret_cast<F>(original);
-    return original != 0;
 }
 
 // What one execute call gave the host: the text in a new block, with its
@@ -307,19 +271,17 @@ struct nomemorycall {
 class sweepsetup : public testing::Environment {
 public:
     void SetUp() override {
-        HMODULE module = nullptr;
-        ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                       reinterpret_cast<LPCSTR>(plugin->execute), &module));
+        HMODULE module = test::moduleof(reinterpret_cast<const void*>(plugin->execute));
+        ASSERT_NE(module, nullptr);
         // The DLL's blocks cannot come or go without these; of the C heap it
         // imports what its runtime uses (the plug-in itself uses none).
-        ASSERT_TRUE(hook(module, "msvcrt.dll", "free", realfree, countedfree));
-        ASSERT_TRUE(hook(module, "KERNEL32.dll", "GlobalAlloc", realglobalalloc, countedglobalalloc));
-        ASSERT_TRUE(hook(module, "KERNEL32.dll", "GlobalFree", realglobalfree, countedglobalfree));
-        hook(module, "msvcrt.dll", "malloc", realmalloc, countedmalloc);
-        hook(module, "msvcrt.dll", "calloc", realcalloc, countedcalloc);
-        hook(module, "msvcrt.dll", "realloc", realrealloc, countedrealloc);
-        hook(module, "KERNEL32.dll", "GlobalReAlloc", realglobalrealloc, countedglobalrealloc);
+        ASSERT_TRUE(test::hookimport(module, "msvcrt.dll", "free", realfree, countedfree));
+        ASSERT_TRUE(test::hookimport(module, "KERNEL32.dll", "GlobalAlloc", realglobalalloc, countedglobalalloc));
+        ASSERT_TRUE(test::hookimport(module, "KERNEL32.dll", "GlobalFree", realglobalfree, countedglobalfree));
+        test::hookimport(module, "msvcrt.dll", "malloc", realmalloc, countedmalloc);
+        test::hookimport(module, "msvcrt.dll", "calloc", realcalloc, countedcalloc);
+        test::hookimport(module, "msvcrt.dll", "realloc", realrealloc, countedrealloc);
+        test::hookimport(module, "KERNEL32.dll", "GlobalReAlloc", realglobalrealloc, countedglobalrealloc);
         hooked = true;
 
         const test::listfixture file("a\tb\tc\n", "winsweep-list-warmup.txt");
