@@ -274,7 +274,7 @@ std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_
         byte* at = text.place(need);
         if (at == nullptr) return std::nullopt;
         if (text.clearof(at, need, cursor)) {
-            putline(at, line, frontier + 1);  // the bytes past it may be being read
+            putline(at, line, frontier + 1);  // no byte past the frontier's zero has been read
         } else {
             putlineover(at, line);
         }

@@ -56,6 +56,12 @@ TEST_P(formattable, givestext) {
 
 const std::string x1023(1023, 'x');
 const std::string x1024(1024, 'x');
+
+std::string repeated(const std::string& part, int times) {
+    std::string whole;
+    for (int i = 0; i < times; ++i) whole += part;
+    return whole;
+}
 const std::string leads(2000, '\x81');  // all lead bytes: characters 81 81
 
 const formatcase formatcases[] = {
@@ -90,6 +96,25 @@ const formatcase formatcases[] = {
     // U+65E5 U+8A18 (nikki) and a URL, as update lists carry them.
     {"shiftjisline", "\x93\xfa\x8b\x4c\thttp://example.jp/\t\x93\xfa\x8b\x4c\t2026/12/14\r\n", leadset::cp932,
      headlineline("\x93\xfa\x8b\x4c", "\x93\xfa\x8b\x4c")},
+    // Bytes below 0E other than TAB, LF and CR are text, however the scan
+    // meets them.
+    {"controlbytesaretext", "a\x01\x02\x03\x04\x05\x06\x07\x08\tb\t\x0b\x0c" "c\x0e\x7f\n", leadset::cp932,
+     headlineline("a\x01\x02\x03\x04\x05\x06\x07\x08", "\x0b\x0c" "c\x0e\x7f")},
+    // The first line's text (14 bytes) is one byte longer than the line:
+    // written over the list, it would take the next line's first byte.
+    {"textonelongerthanline", "a\t12345678\tc\nd\te\tf\n", leadset::cp932, headlineline("a", "c") + headlineline("d", "f")},
+    // Likewise a blank line's: 11 bytes are free before the next line.
+    {"blanktextonelongerthanroom", "a\t" + std::string(19, 'u') + "\tc\n\nd\te\tf\n", leadset::cp932,
+     headlineline("a", "c") + headlineline("", "") + headlineline("d", "f")},
+    // Short fields are copied as whole blocks of 32 bytes: the first line's
+    // text leaves 18 bytes free, too few for them, before the second line.
+    {"blockcopiesstayclear", "x\t" + std::string(30, 's') + "\tz\na\tb\tc\n" + repeated("d\te\tf\n", 8), leadset::cp932,
+     headlineline("x", "z") + headlineline("a", "c") + repeated(headlineline("d", "f"), 8)},
+    // Text that outgrows the list moves to a buffer of its own, sized from
+    // a bound that stops at the zero byte; the last line's short field is
+    // still copied as a block, as the list has bytes past it.
+    {"outgrowsthenzeroends", "\n\n\n\na\tb\tc\0"s + std::string(40, 'j'), leadset::cp932,
+     repeated(headlineline("", ""), 4) + headlineline("a", "c")},
     // The text is written over the list while it fits there: the first line
     // leaves room for two blank lines, the third blank line moves it out.
     {"fitsthenmovesout", "a\t" + std::string(40, 'u') + "\tc\n\n\n\n\n\nd\te\tf", leadset::cp932,
@@ -275,13 +300,29 @@ TEST(convertlist, readstherestatonce) {
 }
 
 // A read that comes up short in a later piece fails the conversion, with
-// nothing left allocated, wherever it stops; even past a zero byte, after
-// which no line is needed.
+// nothing left allocated, wherever it stops: even past a zero byte, after
+// which no line is needed, and where blank lines have outgrown the list.
+struct shortcase {
+    const char* name;
+    std::string list;
+    std::size_t piece;
+};
+
 TEST(convertlist, shortpiecefails) {
-    for (const std::string& list : {"a\tb\tc\nd\te\tf\n\n\ng\th\ti\n"s, "a\tb\tc\nd\0e\tf\n\n\ng\th\ti\n"s}) {
-        for (std::size_t delivers = 0; delivers < list.size(); ++delivers) {
+    const shortcase cases[] = {
+        {"lines", "a\tb\tc\nd\te\tf\n\n\ng\th\ti\n", 4},
+        {"zerobyte", "a\tb\tc\nd\0e\tf\n\n\ng\th\ti\n"s, 4},
+        // Its first line's text fits in the line, so the zero byte is met
+        // while the rest is still to be read.
+        {"zerobyteaftertextthatfits", "a\t" + std::string(20, 'u') + "\tc\n\0"s + repeated("x\ty\tz\n", 8), 32},
+        {"blanklinesoutgrow", std::string(40, '\n') + "a\tb\tc\n", 4},
+    };
+    for (const shortcase& c : cases) {
+        ASSERT_TRUE(convertinpieces(c.list, leadbytes932(), c.piece)) << c.name;
+        for (std::size_t delivers = 0; delivers < c.list.size(); ++delivers) {
             const long before = test::liveallocations();
-            EXPECT_FALSE(convertinpieces(list, leadbytes932(), 4, delivers)) << delivers << " bytes delivered";
+            EXPECT_FALSE(convertinpieces(c.list, leadbytes932(), c.piece, delivers))
+                << c.name << ": " << delivers << " bytes delivered";
             EXPECT_EQ(test::liveallocations(), before);
         }
     }
@@ -337,6 +378,10 @@ TEST_P(iofailures, failcleanly) {
     fakefile::openfiles = 0;
     const long before = test::liveallocations();
     EXPECT_FALSE(convert("any", leadbytes932(), fakefile::ops()));
+    EXPECT_EQ(test::liveallocations(), before);
+    EXPECT_EQ(fakefile::openfiles, 0);
+    // readlist by itself, as the check reads a list.
+    EXPECT_FALSE(readlist(test::pathtext("any"), heapallocator, fakefile::ops()));
     EXPECT_EQ(test::liveallocations(), before);
     EXPECT_EQ(fakefile::openfiles, 0);
 }
