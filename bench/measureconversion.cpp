@@ -1,12 +1,12 @@
 // Measures convertlist on generated update lists against the floor: what
 // any conversion of the same list must do, read the file into a fresh
 // buffer with one read and write an output-sized buffer once. Ends with a
-// table of conversion time / floor time for each list (with a reading
-// thread, as the plug-in converts, and reading between the lines), the
-// 64 MiB / 8 MiB time of each kind of list, and the peak memory of one
-// conversion over the list's size: 1 where the text is written over the list, 1 + the bound's
-// share where it outgrows the list; and the check of each list (checklist,
-// as `headline --check` runs it) against its conversion.
+// table of conversion time / floor time for each list (on the calling
+// thread, as the plug-in converts), the 64 MiB / 8 MiB time of each kind
+// of list, and the peak memory of one conversion over the list's size: 1
+// where the text is written over the list, 1 + the bound's share where it
+// outgrows the list; and the check of each list (checklist, as
+// `headline --check` runs it) against its conversion.
 //
 // The lists are written into a temporary folder, removed at the end.
 // Options are Google Benchmark's; by default every benchmark runs five
@@ -29,7 +29,6 @@
 #include "checklist.h"
 #include "convertlist.h"
 #include "lists.h"
-#include "stdthreads.h"
 
 namespace {
 
@@ -45,13 +44,12 @@ struct input {
     long peakreserved = 0;
 };
 
-// convertlist with a reading thread, as the plug-in runs it, or (threads
-// null) reading between the lines.
-void convert(benchmark::State& state, const input* in, const headline::threadops* threads) {
+// convertlist on the calling thread, as the plug-in runs it.
+void convert(benchmark::State& state, const input* in) {
     const auto lead = headline::leadbytes932();
     for (auto _ : state) {
         auto text = headline::convertlist(*headline::copytext(in->path.data(), in->path.size()), lead,
-                                          headline::heapallocator, headline::stdlistfileops, headline::listpiece, threads);
+                                          headline::heapallocator, headline::stdlistfileops, headline::listpiece);
         if (!text || text->length != in->outputlength) {
             state.SkipWithError("the conversion failed or its length changed");
             break;
@@ -122,9 +120,7 @@ long statusbytes(const char* field) {
 }
 
 // Runs one conversion in a child process and measures how far its resident
-// memory and its address space grow above where they stood before; read
-// between the lines, since a thread of the C++ library's reserves a stack
-// of megabytes (the plug-in's thread reserves 64 KiB).
+// memory and its address space grow above where they stood before.
 bool measurememory(input& in) {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -173,17 +169,16 @@ void printsummary(const std::vector<input>& inputs, const std::map<std::string, 
         const auto found = seconds.find(what + "/" + name);
         return found != seconds.end() ? found->second : 0.0;
     };
-    std::printf("\n%-16s %12s %12s %10s %10s %10s %12s %12s\n", "list", "convert MiB/s", "floor MiB/s", "convert/",
-                "one thread/", "output/", "resident/", "reserved/");
-    std::printf("%-16s %12s %12s %10s %10s %10s %12s %12s\n", "", "", "", "floor", "floor", "input", "input", "input");
+    std::printf("\n%-16s %12s %12s %10s %10s %12s %12s\n", "list", "convert MiB/s", "floor MiB/s", "convert/",
+                "output/", "resident/", "reserved/");
+    std::printf("%-16s %12s %12s %10s %10s %12s %12s\n", "", "", "", "floor", "input", "input", "input");
     for (const input& in : inputs) {
         const double c = time("convert", in.shape.name);
-        const double o = time("convertonethread", in.shape.name);
         const double f = time("floor", in.shape.name);
-        if (c <= 0 || o <= 0 || f <= 0) continue;
+        if (c <= 0 || f <= 0) continue;
         const double budget = static_cast<double>(in.shape.size);
-        std::printf("%-16s %12.0f %12.0f %10.2f %10.2f %10.2f %12.2f %12.2f\n", in.shape.name.c_str(),
-                    mibpersecond(in.shape.size, c), mibpersecond(in.shape.size, f), c / f, o / f,
+        std::printf("%-16s %12.0f %12.0f %10.2f %10.2f %12.2f %12.2f\n", in.shape.name.c_str(),
+                    mibpersecond(in.shape.size, c), mibpersecond(in.shape.size, f), c / f,
                     static_cast<double>(in.outputlength) / static_cast<double>(in.shape.size),
                     static_cast<double>(in.peakresident) / budget, static_cast<double>(in.peakreserved) / budget);
     }
@@ -244,10 +239,7 @@ int main(int argc, char** argv) {
     }
     if (ok) {
         for (const input& in : inputs) {
-            benchmark::RegisterBenchmark(("convert/" + in.shape.name).c_str(), convert, &in, &headline::stdthreads)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(("convertonethread/" + in.shape.name).c_str(), convert, &in, nullptr)
+            benchmark::RegisterBenchmark(("convert/" + in.shape.name).c_str(), convert, &in)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("floor/" + in.shape.name).c_str(), floor, &in)

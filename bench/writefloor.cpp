@@ -1,8 +1,10 @@
-// writefloor LIST LENGTH: what any conversion of LIST into LENGTH bytes of
-// text must do, as a whole process: read the list into fresh memory with
-// one read, write a fresh buffer of LENGTH bytes once, and hand it to
-// standard output. bench/compare-floor times the headline process
-// against it.
+// writefloor [--fromlist] LIST LENGTH: what any conversion of LIST into
+// LENGTH bytes of text must do, as a whole process: read the list into
+// fresh memory with one read, write a fresh buffer of LENGTH bytes once,
+// and hand it to standard output. With --fromlist, the tightest floor:
+// the same read, then LENGTH bytes of the list itself handed out (the list
+// over again where the text is longer), with no scan of it and no copy.
+// bench/compare-floor times the headline process against both.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,29 +13,48 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: writefloor LIST LENGTH\n", stderr);
+    const bool fromlist = argc > 1 && std::strcmp(argv[1], "--fromlist") == 0;
+    if (argc != (fromlist ? 4 : 3)) {
+        std::fputs("usage: writefloor [--fromlist] LIST LENGTH\n", stderr);
         return 2;
     }
-    const auto length = static_cast<std::size_t>(std::stoull(argv[2]));
-    std::FILE* file = std::fopen(argv[1], "rb");
+    const char* path = argv[fromlist ? 2 : 1];
+    const auto length = static_cast<std::size_t>(std::stoull(argv[fromlist ? 3 : 2]));
+    std::FILE* file = std::fopen(path, "rb");
     struct stat st {};
     if (file == nullptr || fstat(fileno(file), &st) != 0) {
-        std::fprintf(stderr, "writefloor: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "writefloor: cannot read %s\n", path);
         return 1;
     }
     const auto size = static_cast<std::size_t>(st.st_size);
     auto* list = static_cast<char*>(std::malloc(size + 2));
-    auto* text = list != nullptr ? static_cast<char*>(std::malloc(length + 1)) : nullptr;
-    if (text == nullptr || std::fread(list, 1, size, file) != size) {
-        std::fprintf(stderr, "writefloor: cannot read %s\n", argv[1]);
+    if (list == nullptr || std::fread(list, 1, size, file) != size) {
+        std::fprintf(stderr, "writefloor: cannot read %s\n", path);
         return 1;
     }
     std::fclose(file);
-    std::memset(text, list[size / 2], length);  // from the list, so that the read cannot be left out
-    text[length] = 0;
-    const bool written = std::fwrite(text, 1, length, stdout) == length;
-    std::free(text);
+    bool written = true;
+    if (fromlist) {
+        if (length > 0 && size == 0) {
+            std::fputs("writefloor: no list to write text from\n", stderr);
+            return 1;
+        }
+        for (std::size_t left = length; written && left > 0;) {
+            const std::size_t part = left < size ? left : size;
+            written = std::fwrite(list, 1, part, stdout) == part;
+            left -= part;
+        }
+    } else {
+        auto* text = static_cast<char*>(std::malloc(length + 1));
+        if (text == nullptr) {
+            std::fputs("writefloor: no memory for the text\n", stderr);
+            return 1;
+        }
+        std::memset(text, list[size / 2], length);  // from the list, so that the read cannot be left out
+        text[length] = 0;
+        written = std::fwrite(text, 1, length, stdout) == length;
+        std::free(text);
+    }
     std::free(list);
     return written ? 0 : 1;
 }
