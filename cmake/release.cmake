@@ -27,7 +27,7 @@ foreach(kind win32:i686 win64:x86_64)
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${dir}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-${processor}.cmake
-               -DCMAKE_BUILD_TYPE=Release -DHEADLINE_WERROR=ON ${buildargs}
+               -DCMAKE_BUILD_TYPE=Release -DHEADLINE_WERROR=${HEADLINE_WERROR} ${buildargs}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON  # it follows its sources itself
     BUILD_BYPRODUCTS ${dir}/bin/headline.dll ${dir}/bin/headline.exe)
