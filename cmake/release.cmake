@@ -10,7 +10,15 @@ option(HEADLINE_TESTS "Build and run the Windows tests too" ON)
 set(HEADLINE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, for the Windows tests")
 set(release ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 
-configure_file(plugin/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)  # for Notepad too
+# The zips' README.txt is the host's guide, with CR LF line ends for
+# Notepad too; the zips it names must be these.
+file(READ docs/hosts.md guide)
+foreach(name win32 win64)
+  if(NOT guide MATCHES "headline-${release}-${name}\\.zip")
+    message(FATAL_ERROR "docs/hosts.md does not name headline-${release}-${name}.zip, the zip of this version")
+  endif()
+endforeach()
+configure_file(docs/hosts.md README.txt @ONLY NEWLINE_STYLE CRLF)
 if(HEADLINE_TESTS)
   enable_testing()
   set(buildargs -DHEADLINE_GTEST_SOURCE=${HEADLINE_GTEST_SOURCE})
@@ -27,14 +35,14 @@ foreach(kind win32:i686 win64:x86_64)
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${dir}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-${processor}.cmake
-               -DCMAKE_BUILD_TYPE=Release -DHEADLINE_WERROR=ON ${buildargs}
+               -DCMAKE_BUILD_TYPE=Release -DHEADLINE_WERROR=${HEADLINE_WERROR} ${buildargs}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON  # it follows its sources itself
     BUILD_BYPRODUCTS ${dir}/bin/headline.dll ${dir}/bin/headline.exe)
 
   set(programs ${dir}/bin/headline.dll ${dir}/bin/headline.exe)
   set(documents ${PROJECT_SOURCE_DIR}/plugin/headline.h ${PROJECT_SOURCE_DIR}/plugin/winapi.h
-                ${CMAKE_BINARY_DIR}/README.txt)
+                ${CMAKE_BINARY_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGES.md)
   string(JOIN "|" files ${programs} ${documents})
   add_custom_target(${name}sums ALL
     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${dir}/SHA256SUMS "-DFILES=${files}"

@@ -1,6 +1,6 @@
 #include "listfile.h"
 
-#include <sys/stat.h>
+#include "filestatus.h"
 
 namespace headline {
 namespace {
@@ -10,15 +10,9 @@ std::FILE* openlist(const char* path) { return std::fopen(path, "rb"); }
 bool lengthoflist(std::FILE* file, std::uint64_t& length) {
     // The length comes from the open file itself, never from the path again.
     // Only a regular file has one: a directory, pipe or device fails here.
-#ifdef _WIN32
-    struct _stati64 st;
-    if (_fstati64(_fileno(file), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return false;
-#else
-    struct stat st;
-    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-#endif
-    if (st.st_size < 0) return false;
-    length = static_cast<std::uint64_t>(st.st_size);
+    filestatus status;
+    if (!statusofopenfile(file, status) || status.kind != filestatus::type::regular) return false;
+    length = status.length;
     return true;
 }
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <new>
 
-#include <sys/stat.h>
-
 #include "checklist.h"
+#include "filestatus.h"
+#include "listfile.h"
 #include "systemcodepage.h"
 
 namespace headline {
@@ -29,32 +29,25 @@ private:
     const checkcodepage& page_;
 };
 
-// Why readlist could not read the list at `path`, looked at afresh.
-// Plain stat, not std::filesystem, which would bring libstdc++'s locale and
-// stream code into headline.exe: five times its size.
+// Why readlist could not read the list at `path`, looked at afresh with
+// the conversion's own file functions. Plain stat, not std::filesystem,
+// which would bring libstdc++'s locale and stream code into headline.exe:
+// five times its size.
 std::string whyunreadable(const std::string& path) {
-#ifdef _WIN32
-    struct _stati64 st;
-    const bool found = _stati64(path.c_str(), &st) == 0;
-    const auto type = found ? st.st_mode & _S_IFMT : 0;
-    const bool directory = type == _S_IFDIR, regular = type == _S_IFREG;
-#else
-    struct stat st;
-    const bool found = stat(path.c_str(), &st) == 0;
-    const bool directory = found && S_ISDIR(st.st_mode), regular = found && S_ISREG(st.st_mode);
-#endif
-    if (!found) {
+    filestatus status;
+    errno = 0;
+    if (!statusofpath(path.c_str(), status)) {
         if (errno == ENOENT || errno == ENOTDIR) return "no such file";
         return std::string("cannot look it up: ") + std::strerror(errno);
     }
-    if (directory) return "it is a folder, not a list";
-    if (!regular) return "it is not a regular file: a list is read whole, so its length must be known first";
-    if (static_cast<std::uintmax_t>(st.st_size) > std::numeric_limits<std::size_t>::max() - 2)
-        return "it is too large to hold in memory";
+    if (status.kind == filestatus::type::folder) return "it is a folder, not a list";
+    if (status.kind != filestatus::type::regular)
+        return "it is not a regular file: a list is read whole, so its length must be known first";
+    if (status.length > std::numeric_limits<std::size_t>::max() - 2) return "it is too large to hold in memory";
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = stdlistfileops.open(path.c_str());
     if (file == nullptr) return std::string("cannot open it: ") + std::strerror(errno);
-    std::fclose(file);
+    stdlistfileops.close(file);
     return "cannot read it in full";
 }
 

@@ -1,0 +1,70 @@
+// What the system says of a file, on Windows and elsewhere alike: whether it
+// is a regular file, a folder or something else, and a regular file's
+// length. readlist asks it of the open file (listfile.cpp); headline --check
+// asks it of a path, to tell why a list could not be read.
+#ifndef HEADLINE_CONVERSION_FILESTATUS_H
+#define HEADLINE_CONVERSION_FILESTATUS_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include <sys/stat.h>
+
+namespace headline {
+
+struct filestatus {
+    enum class type { regular, folder, other };
+    type kind = type::other;
+    std::uint64_t length = 0;  // of a regular file
+};
+
+namespace detail {
+#ifdef _WIN32
+using statbuffer = struct _stati64;
+inline bool isregular(const statbuffer& st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
+inline bool isfolder(const statbuffer& st) { return (st.st_mode & _S_IFMT) == _S_IFDIR; }
+#else
+using statbuffer = struct stat;
+inline bool isregular(const statbuffer& st) { return S_ISREG(st.st_mode); }
+inline bool isfolder(const statbuffer& st) { return S_ISDIR(st.st_mode); }
+#endif
+
+inline filestatus describe(const statbuffer& st) {
+    filestatus status;
+    if (isregular(st) && st.st_size >= 0) {
+        status.kind = filestatus::type::regular;
+        status.length = static_cast<std::uint64_t>(st.st_size);
+    } else if (isfolder(st)) {
+        status.kind = filestatus::type::folder;
+    }
+    return status;
+}
+}  // namespace detail
+
+// Of an open file; false when the system cannot say.
+inline bool statusofopenfile(std::FILE* file, filestatus& status) {
+    detail::statbuffer st;
+#ifdef _WIN32
+    if (_fstati64(_fileno(file), &st) != 0) return false;
+#else
+    if (fstat(fileno(file), &st) != 0) return false;
+#endif
+    status = detail::describe(st);
+    return true;
+}
+
+// Of the file at `path`; false, with errno set, when it cannot be looked up.
+inline bool statusofpath(const char* path, filestatus& status) {
+    detail::statbuffer st;
+#ifdef _WIN32
+    if (_stati64(path, &st) != 0) return false;
+#else
+    if (stat(path, &st) != 0) return false;
+#endif
+    status = detail::describe(st);
+    return true;
+}
+
+}  // namespace headline
+
+#endif
