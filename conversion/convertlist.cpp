@@ -97,13 +97,17 @@ byte* append(byte* out, const void* from, std::size_t n) {
     return out + n;
 }
 
-// Kept out of line: inlined, a copy known to be at most 1024 bytes long
-// becomes a string instruction that is slow to start.
+// Kept out of line. Cost: inlined, a copy known to be at most 1024 bytes
+// long becomes a string instruction (rep movsb), slow to start. The call
+// to memcpy picks a copy for the length instead.
 [[gnu::noinline]] byte* appendlong(byte* out, const byte* from, std::size_t n) { return append(out, from, n); }
 
-// Appends a field; a short one as a whole block, whose bytes past the field
-// are overwritten by what follows, where the list may be read that far
-// (up to `readable`).
+// Appends a field. Cost: a copy of a length known only at run time is a
+// call and branches on the length, for every field, and most kept fields
+// are a few bytes long. Trick: a short field is copied as one fixed block
+// of blockcopy bytes, a few vector moves, whose bytes past the field are
+// overwritten by what follows; where the list may be read that far (up to
+// `readable`) and the text has the spare bytes (see textsink::clearof).
 byte* appendfield(byte* out, field f, const byte* readable) {
     if (f.length > blockcopy || readable - f.data < static_cast<std::ptrdiff_t>(blockcopy))
         return appendlong(out, f.data, f.length);
@@ -244,7 +248,10 @@ std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_
             if (!readon(cursor != frontier)) return std::nullopt;
             continue;
         }
-        if (*cursor == '\n') {  // blank lines, often many in a row
+        // Blank lines, often many in a row. Cost: through splitline each
+        // would take a stop scan, a split and a field copy for 12 fixed
+        // bytes. Trick: a loop of its own copies the fixed text per LF.
+        if (*cursor == '\n') {
             do {
                 if (!text.fits(cursor + 1, sizeof fixedtext)) {
                     if (frontier != end) break;

@@ -102,11 +102,13 @@ inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
     return limit - p < 64 ? lowbytestail(p, limit) : lowbytessse2(p);
 }
 #else
-// A word per step where memory holds words little end first (the target's
-// own, so that a 32-bit processor need not handle each in halves): adding
-// 0x72 to the low seven bits of a byte sets its high bit from 0E up,
-// without a carry into the next byte, and one multiplication gathers the
-// high bits into the top bits of the word.
+// Without SSE2, testing 64 bytes one at a time would cost 64 compares and
+// shifts per block. Instead a word per step, where memory holds words
+// little end first (of the target's own size, so that a 32-bit processor
+// need not handle each in halves): adding 0x72 to the low seven bits of a
+// byte sets its high bit from 0E up, without a carry into the next byte,
+// and one multiplication gathers the high bits into the top bits of the
+// word.
 inline std::uint64_t lowbytes(const byte* p, const byte* limit) {
     if (std::endian::native != std::endian::little || limit - p < 64) return lowbytestail(p, limit);
     using word = std::conditional_t<sizeof(std::size_t) >= 8, std::uint64_t, std::uint32_t>;
@@ -139,9 +141,12 @@ inline unsigned lowestbit(std::uint64_t mask) {
     }
 }
 
-// The TABs, LFs and CRs of the list in order, up to its first zero byte,
-// found 64 bytes at a time so that the scan does not branch on every byte.
-// Reads each byte before the text is written over it.
+// The TABs, LFs and CRs of the list in order, up to its first zero byte.
+// Cost: a test and a branch per byte, mispredicted at nearly every stop,
+// and in realistic lists a stop comes every few bytes. Trick: 64 bytes are
+// tested at once into a mask of the bytes below 0E (stops and zero bytes
+// among them), and the stops are taken from it lowest bit first, one
+// branch per stop. Reads each byte before the text is written over it.
 class stopfinder {
 public:
     // [begin, limit) is readable and holds a zero byte.
@@ -224,8 +229,11 @@ public:
     bool istrailbyte(const byte* from, const byte* at) const {
         const byte* p = at;
 #if HEADLINE_SCAN_SSE2
-        // The 16 bytes before `at` at once, where the list has them: most
-        // runs are short, and a loop over them would branch on every byte.
+        // Cost: a loop back over the run would test and branch once per
+        // lead byte, at every TAB, mispredicted where runs vary in length.
+        // Trick: the 16 bytes before `at` are tested at once, where the list
+        // has them, and the run's length is read off the mask; only a run
+        // of 16 or more goes on a byte at a time.
         if (reinterpret_cast<std::uintptr_t>(at) >= vectorfrom_) {
             const int run = std::countl_one(leadflags(at - 16) << 16);  // bit 31 for at[-1]
             if (run < 16) return (run & 1) != 0;
