@@ -113,6 +113,8 @@ struct portablescan {
         return mask;
     }
 
+    static const byte* skipquiet(const byte* p, const byte* /*limit*/) { return p; }
+
     struct leadruns {
         leadruns(const byte* /*begin*/, const leadbyteset& /*lead*/) {}
         static bool covers(const byte* /*at*/) { return false; }
@@ -135,6 +137,23 @@ struct sse2scan {
             mask |= static_cast<stopmask>(low) << (16 * i);
         }
         return mask;
+    }
+
+    // Passes over the 64-byte strides from p that hold no byte below 0E,
+    // as long as the list holds them whole (up to `limit`): where a long
+    // field runs, one test per stride in place of a mask per block. The
+    // least of the stride's bytes in each of the 16 places is below 0E
+    // where any of them is.
+    HEADLINE_SSE2FUNCTION static const byte* skipquiet(const byte* p, const byte* limit) {
+        const __m128i top = _mm_set1_epi8(0x0D);
+        for (; limit - p >= 64; p += 64) {
+            prefetchahead(p);
+            const auto* const v = reinterpret_cast<const __m128i*>(p);
+            const __m128i least = _mm_min_epu8(_mm_min_epu8(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                               _mm_min_epu8(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, top), least)) != 0) break;
+        }
+        return p;
     }
 
     // The run of lead bytes before a byte, read from the 16 bytes before it
@@ -247,6 +266,14 @@ public:
                 block_ += blockbytes;
                 prefetchahead(block_);
                 mask_ = scanblock(block_);
+                if (mask_ != 0) break;
+                if constexpr (blockbytes < 64) {
+                    block_ += blockbytes;
+                    mask_ = scanblock(block_);
+                    if (mask_ != 0) break;
+                }
+                // 64 bytes without a stop: likely a long field.
+                block_ = scan::skipquiet(block_ + blockbytes, limit_) - blockbytes;
             }
             const byte* at = block_ + std::countr_zero(mask_);
             const byte b = *at;
