@@ -123,7 +123,10 @@ private:
         return f;
     }
 
-    void add(const finding& f) {
+    // add and sortpending are kept out of line: the loop built for SSE2
+    // (withscan in splitline.h) inlines every call it can, and findings
+    // are few.
+    [[gnu::noinline]] void add(const finding& f) {
         ++counts_.findings;
         if (room_ == 0) return;  // counted only
         pending_.push_back(f);
@@ -134,7 +137,7 @@ private:
         }
     }
 
-    void sortpending() {
+    [[gnu::noinline]] void sortpending() {
         std::stable_sort(pending_.begin(), pending_.end(),
                          [](const finding& a, const finding& b) { return a.column < b.column; });
     }
@@ -149,7 +152,11 @@ private:
         pending_.clear();
     }
 
-    const byte* checkline(const byte* cursor, stopfinder& stops, const leadcounter& leads);
+    // The list's lines, split with the scans `scan`.
+    template <typename scan>
+    void checklines();
+    template <typename scan>
+    const byte* checkline(const byte* cursor, stopfinder<scan>& stops, const leadcounter<scan>& leads);
     void checkblankline();
     void scanfield(field kept, int number);
     void checkcut(const field& whole, const field& kept, int number);
@@ -216,7 +223,8 @@ void listchecker::checkcut(const field& whole, const field& kept, int number) {
 }
 
 // Checks the line at `cursor` (not blank); gives where the next begins.
-const byte* listchecker::checkline(const byte* cursor, stopfinder& stops, const leadcounter& leads) {
+template <typename scan>
+const byte* listchecker::checkline(const byte* cursor, stopfinder<scan>& stops, const leadcounter<scan>& leads) {
     linestart_ = cursor;
     lonelead_ = firstcr_ = nullptr;
     morecrs_ = 0;
@@ -287,12 +295,11 @@ void listchecker::checkblankline() {
     ++line_;
 }
 
-checkcounts listchecker::run() {
+template <typename scan>
+void listchecker::checklines() {
     const byte* const limit = begin_ + length_ + 2;  // readlist's two zero bytes
-    bommark_ = findbyteordermark(begin_, length_);
-    utf8first_ = findutf8(begin_ + (bommark_ == 3 ? 3 : 0), limit);
-    stopfinder stops(begin_, limit);
-    const leadcounter leads(begin_, page_.lead());
+    stopfinder<scan> stops(begin_, limit);
+    const leadcounter<scan> leads(begin_, page_.lead());
     const byte* cursor = begin_;
     linestart_ = cursor;
     while (*cursor != 0) {  // the first zero byte ends the list
@@ -313,6 +320,13 @@ checkcounts listchecker::run() {
         add(f);
         flushline();
     }
+}
+
+checkcounts listchecker::run() {
+    const byte* const limit = begin_ + length_ + 2;  // readlist's two zero bytes
+    bommark_ = findbyteordermark(begin_, length_);
+    utf8first_ = findutf8(begin_ + (bommark_ == 3 ? 3 : 0), limit);
+    withscan([this]<typename scan>() { checklines<scan>(); });
     return counts_;
 }
 

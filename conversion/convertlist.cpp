@@ -29,11 +29,13 @@
 // - lead count: how many lead bytes run right before a TAB; an odd run
 //   makes the TAB the trail byte of a character, not a separator.
 //
-// The hot path, per line: formatread -> splitline -> the stop scan
-// (stopfinder::next, 64 bytes a step) and, at each TAB after a field's
-// text, the lead count (leadcounter::istrailbyte) -> putline, the copies of
-// the two kept fields and the fixed text. Everything else runs once a piece or
-// once a list.
+// The hot path, per line: formatloop -> splitline -> the stop scan
+// (stopfinder::next, a block of 64 bytes a step, 32 on a 32-bit target)
+// and, at each TAB after a field's text, the lead count
+// (leadcounter::istrailbyte) -> putline, the copies of the two kept fields
+// and the fixed text. Everything else runs once a piece or once a list.
+// formatread picks the scans once per list: on a 32-bit x86 target the
+// whole loop is built twice, for SSE2 and without it.
 #include "convertlist.h"
 
 #include <algorithm>
@@ -219,14 +221,15 @@ private:
 // a line whose text needs the list's bound, which only the whole list
 // gives. No byte past the frontier's is read. Everything the loop keeps is
 // local, so that it stays in registers: no byte of text written can alias
-// it.
-std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_t maxlength, const byte* frontier,
+// it. Built once for each of the scans (splitline.h).
+template <typename scan>
+std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_t maxlength, const byte* frontier,
                                 piecereader* source) {
     const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
     const auto* const end = begin + list.length;
     textsink text(list, maxlength);
-    stopfinder stops(begin, frontier + 1);
-    const leadcounter leads(begin, lead);
+    stopfinder<scan> stops(begin, frontier + 1);
+    const leadcounter<scan> leads(begin, lead);
     const byte* cursor = begin;    // where the next line begins
     const byte* previous = begin;  // the frontier before this one
     // Reads on, all of the rest when asked; false when the read fails. A
@@ -288,6 +291,12 @@ std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_
         cursor = line.next;
     }
     return text.finish();
+}
+
+// formatloop with the scans this processor has.
+std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_t maxlength, const byte* frontier,
+                                piecereader* source) {
+    return withscan([&]<typename scan>() { return formatloop<scan>(list, lead, maxlength, frontier, source); });
 }
 
 }  // namespace

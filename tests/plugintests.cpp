@@ -43,14 +43,19 @@ struct outcome {
     std::string text;
 };
 
-// Calls execute with `pathbytes` in a block and `length` beside it, checks
-// ownership (exactly one block is the host's afterwards) and frees it.
-outcome runexecute(const std::string& pathbytes, headlineint length) {
+using executecall = HGLOBAL (*)(HGLOBAL path, headlineint* length);
+
+HGLOBAL callexecute(HGLOBAL path, headlineint* length) { return plugin->execute(path, length); }
+
+// Calls execute with `pathbytes` in a block and `length` beside it, through
+// `call`, checks ownership (exactly one block is the host's afterwards) and
+// frees it.
+outcome runexecute(const std::string& pathbytes, headlineint length, executecall call = callexecute) {
     const long before = liveblocks();
     HGLOBAL path = newblock(pathbytes);
     outcome result;
     result.length = length;
-    HGLOBAL returned = plugin->execute(path, &result.length);
+    HGLOBAL returned = call(path, &result.length);
     EXPECT_NE(returned, nullptr);
     result.returnedpath = returned == path;
     if (result.returnedpath) {
@@ -229,6 +234,45 @@ TEST(execute, listofseveralpieces) {
     const outcome result = runexecute(file.path(), static_cast<headlineint>(file.path().size()));
     EXPECT_EQ(result.text, made.text);
 }
+
+#if defined(_WIN32) && defined(__i386__)
+// Calls execute as a host built by another compiler may: with the stack
+// aligned to 4 bytes only. GCC's code counts on 16, and so does code for
+// SSE2 that keeps vectors on the stack, unless it aligns the stack itself.
+// The caller's stack pointer is kept in esi (which the call preserves); the
+// stack is aligned to 16 bytes and then set 4 bytes off, so that after the
+// two arguments and the return address the callee's frame is 4 bytes off.
+HGLOBAL callexecuteoffalignment(HGLOBAL path, headlineint* length) {
+    const executecall execute = plugin->execute;
+    HGLOBAL returned;
+    __asm__ volatile(
+        "movl %%esp, %%esi\n\t"
+        "andl $-16, %%esp\n\t"
+        "subl $4, %%esp\n\t"
+        "pushl %[length]\n\t"
+        "pushl %[path]\n\t"
+        "call *%[execute]\n\t"
+        "movl %%esi, %%esp"
+        : "=a"(returned)
+        : [execute] "r"(execute), [path] "r"(path), [length] "r"(length)
+        : "ecx", "edx", "esi", "memory", "cc");
+    return returned;
+}
+
+TEST(execute, convertsonstackalignedto4bytes) {
+    std::string list;
+    std::string text;
+    for (int i = 0; i < 40; ++i) {  // blocks of stops, lead bytes before TABs
+        const std::string number = std::to_string(i);
+        list += "\x93\xfa\x8b\x4c" + number + "\thttp://example.jp/\t" + number + "\t2026/12/14\r\n";
+        text += headlineline("\x93\xfa\x8b\x4c" + number, number);
+    }
+    const listfixture file(list, "list-stack.txt");
+    const outcome result =
+        runexecute(file.path(), static_cast<headlineint>(file.path().size()), callexecuteoffalignment);
+    EXPECT_EQ(result.text, text);
+}
+#endif
 
 #ifndef _WIN32
 // Failures on purpose, through the stand-in.
