@@ -152,9 +152,9 @@ private:
         pending_.clear();
     }
 
-    // The list's lines, split with the scans `scan`.
+    // The list's lines, readable up to `limit`, split with the scans `scan`.
     template <typename scan>
-    void checklines();
+    void checklines(const byte* limit);
     template <typename scan>
     const byte* checkline(const byte* cursor, stopfinder<scan>& stops, const leadcounter<scan>& leads);
     void checkblankline();
@@ -296,8 +296,7 @@ void listchecker::checkblankline() {
 }
 
 template <typename scan>
-void listchecker::checklines() {
-    const byte* const limit = begin_ + length_ + 2;  // readlist's two zero bytes
+void listchecker::checklines(const byte* limit) {
     stopfinder<scan> stops(begin_, limit);
     const leadcounter<scan> leads(begin_, page_.lead());
     const byte* cursor = begin_;
@@ -326,7 +325,7 @@ checkcounts listchecker::run() {
     const byte* const limit = begin_ + length_ + 2;  // readlist's two zero bytes
     bommark_ = findbyteordermark(begin_, length_);
     utf8first_ = findutf8(begin_ + (bommark_ == 3 ? 3 : 0), limit);
-    withscan([this]<typename scan>() { checklines<scan>(); });
+    withscan([this, limit]<typename scan>() { checklines<scan>(limit); });
     return counts_;
 }
 
