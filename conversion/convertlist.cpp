@@ -2,7 +2,8 @@
 // list's buffer, the pieces) is listreader.cpp; the line and field split,
 // shared with the check, is splitline.h.
 //
-// The list's one buffer, as the loop sees it in the middle of a list:
+// The list's buffer (file length + 2 bytes), as the loop sees it in the
+// middle of a list that it formats in place:
 //
 //   begin       out            cursor          frontier            end
 //   | text      | free         | read, not     |0| not yet read    |0 0
@@ -16,6 +17,15 @@
 //   the scans stop there by themselves and the loop asks for a piece more;
 //   the next piece's bytes overwrite it. At the list's end it is the
 //   list's own first zero byte, and a second one follows.
+// A list of more than a piece is read into the reader's window instead
+// (listreader.h), and the list's buffer holds only the text, by the same
+// rule: a line's text ends no later than the line would end there. The
+// window holds the cursor, the frontier and the bytes between them; the
+// loop tells places in the list by `inlist`. Fresh memory costs a page
+// fault or more per page when first touched, so the list's buffer is then
+// touched only as far as the text goes. A line longer than a piece, or
+// text that outgrows its place, has the rest of the list read into the
+// list's buffer, and the loop goes on in place as above.
 // Where the text outgrows the list, it moves to a buffer of its own and
 // "free" is that buffer's rest.
 //
@@ -150,24 +160,25 @@ class textsink {
 public:
     textsink(bytes& list, std::size_t maxlength)
         : list_(list),
-          listlimit_(reinterpret_cast<const byte*>(list.data.get()) + list.length + 2),
+          listend_(reinterpret_cast<const byte*>(list.data.get()) + list.length + 2),
           begin_(reinterpret_cast<byte*>(list.data.get())),
           out_(begin_),
           room_(maxlength) {}
 
-    // Whether the `need` bytes of text of the line that ends before `next`
-    // have their place: in the list, before `next`, or in a buffer of the
-    // text's own.
-    bool fits(const byte* next, std::size_t need) const {
-        return !inlist() || need <= static_cast<std::size_t>(next - out_);
+    // Whether the `need` bytes of text of the line that ends before the
+    // list's byte `next` have their place: in the list, before that byte,
+    // or in a buffer of the text's own.
+    bool fits(std::size_t next, std::size_t need) const {
+        return !inlist() || need <= next - static_cast<std::size_t>(out_ - begin_);
     }
 
     // Moves the text to a buffer of its own, sized from a bound on the text
-    // of the lines from `line` on, which must all have been read; false
-    // when there is no memory.
-    bool moveout(const byte* line) {
+    // of the lines from `line` on, which must all have been read, up to the
+    // list's end and its two zero bytes before `limit`; false when there is
+    // no memory.
+    bool moveout(const byte* line, const byte* limit) {
         const auto used = static_cast<std::size_t>(out_ - begin_);
-        room_ = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, listlimit_), room_));
+        room_ = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, limit), room_));
         own_ = allocatebytes(used + room_ + 1 + blockcopy, *list_.data.get_deleter().from);
         if (!own_.data) return false;
         auto* const own = reinterpret_cast<byte*>(own_.data.get());
@@ -188,9 +199,13 @@ public:
     }
 
     // Whether a line's text at `at` is clear of the line, which starts at
-    // `line`, with blockcopy bytes to spare.
+    // `line`, with blockcopy bytes to spare. A line in the reader's window
+    // (null `line`) is clear of any text, but the spare bytes must still
+    // lie in the list's buffer.
     bool clearof(const byte* at, std::size_t need, const byte* line) const {
-        return !inlist() || static_cast<std::size_t>(line - at) >= need + blockcopy;
+        if (!inlist()) return true;
+        const byte* const before = line != nullptr ? line : listend_;
+        return static_cast<std::size_t>(before - at) >= need + blockcopy;
     }
 
     // The text, followed by a zero byte, in a buffer of just that size: the
@@ -207,7 +222,7 @@ private:
     bool inlist() const { return own_.data == nullptr; }
 
     bytes& list_;
-    const byte* listlimit_;
+    const byte* listend_;  // of the list's buffer
     bytes own_;
     byte* begin_;  // of the text
     byte* out_;    // where the next line's text goes
@@ -215,31 +230,38 @@ private:
 };
 
 // Formats a list as far as it has been read, and reads on from `source`
-// when it must: the bytes before `frontier` are the list's, and a zero
-// byte stands there (the list's own at its end, and then `source` may be
-// null). A line that the frontier cuts waits for more of the list; so does
-// a line whose text needs the list's bound, which only the whole list
-// gives. No byte past the frontier's is read. Everything the loop keeps is
-// local, so that it stays in registers: no byte of text written can alias
-// it. Built once for each of the scans (splitline.h).
+// when it must. `view` tells where the bytes read and not yet formatted
+// lie: in the list's buffer, or in the reader's window (listreader.h); a
+// zero byte stands at the frontier (the list's own at its end, and then
+// `source` may be null). A line that the frontier cuts waits for more of
+// the list; so does a line whose text needs the list's bound, which only
+// the whole list gives. No byte past the frontier's is read. Everything
+// the loop keeps is local, so that it stays in registers: no byte of text
+// written can alias it. Built once for each of the scans (splitline.h).
 template <typename scan>
-std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_t maxlength, const byte* frontier,
+std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_t maxlength, const listview& view,
                                 piecereader* source) {
-    const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
-    const auto* const end = begin + list.length;
+    const auto* const listbegin = reinterpret_cast<const byte*>(list.data.get());
     textsink text(list, maxlength);
-    stopfinder<scan> stops(begin, frontier + 1);
-    const leadcounter<scan> leads(begin, lead);
-    const byte* cursor = begin;    // where the next line begins
-    const byte* previous = begin;  // the frontier before this one
-    // Reads on, all of the rest when asked; false when the read fails. A
-    // line cut at two frontiers is longer than a piece: it is split once
-    // more only, when the whole rest is in.
+    const byte* base = view.begin;      // of the buffer the loop works in
+    std::size_t offset = view.offset;  // the list's byte at `base`
+    const byte* cursor = view.cursor;  // where the next line begins
+    const byte* frontier = view.frontier;
+    const byte* end = view.last ? frontier : nullptr;  // the list's end, once in
+    stopfinder<scan> stops(cursor, frontier + 1);
+    leadcounter<scan> leads(base, lead);
+    // The place in the list of a byte of the buffer.
+    const auto inlist = [&](const byte* p) { return offset + static_cast<std::size_t>(p - base); };
+    // Reads on, all of the rest when asked; false when the read fails.
     const auto readon = [&](bool all) {
-        all = all || cursor < previous;
-        previous = frontier;
-        frontier = source->more(all);
-        if (frontier == nullptr) return false;
+        if (!source->more(cursor, all)) return false;
+        const listview& next = source->view();
+        if (next.begin != base) leads = leadcounter<scan>(next.begin, lead);
+        base = next.begin;
+        offset = next.offset;
+        cursor = next.cursor;
+        frontier = next.frontier;
+        end = next.last ? frontier : nullptr;
         stops.resume(cursor, frontier + 1);  // a line not taken may have been split already
         return true;
     };
@@ -256,9 +278,9 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
         // bytes. Trick: a loop of its own copies the fixed text per LF.
         if (*cursor == '\n') {
             do {
-                if (!text.fits(cursor + 1, sizeof fixedtext)) {
+                if (!text.fits(inlist(cursor + 1), sizeof fixedtext)) {
                     if (frontier != end) break;
-                    if (!text.moveout(cursor)) return std::nullopt;
+                    if (!text.moveout(cursor, frontier + 2)) return std::nullopt;
                 }
                 byte* at = text.place(sizeof fixedtext);
                 if (at == nullptr) return std::nullopt;
@@ -274,16 +296,16 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
             continue;
         }
         const std::size_t need = fixedlinelength + line.first.length + line.third.length;
-        if (!text.fits(line.next, need)) {
+        if (!text.fits(inlist(line.next), need)) {
             if (frontier != end) {
                 if (!readon(true)) return std::nullopt;
                 continue;
             }
-            if (!text.moveout(cursor)) return std::nullopt;
+            if (!text.moveout(cursor, frontier + 2)) return std::nullopt;
         }
         byte* at = text.place(need);
         if (at == nullptr) return std::nullopt;
-        if (text.clearof(at, need, cursor)) {
+        if (text.clearof(at, need, base == listbegin ? cursor : nullptr)) {
             putline(at, line, frontier + 1);  // no byte past the frontier's zero has been read
         } else {
             putlineover(at, line);
@@ -294,30 +316,31 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
 }
 
 // formatloop with the scans this processor has.
-std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_t maxlength, const byte* frontier,
+std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_t maxlength, const listview& view,
                                 piecereader* source) {
-    return withscan([&]<typename scan>() { return formatloop<scan>(list, lead, maxlength, frontier, source); });
+    return withscan([&]<typename scan>() { return formatloop<scan>(list, lead, maxlength, view, source); });
 }
 
 }  // namespace
 
 std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength) noexcept {
     if (!list.data) return std::nullopt;
-    const auto* const end = reinterpret_cast<const byte*>(list.data.get()) + list.length;
-    return formatread(list, lead, maxlength, end, nullptr);
+    const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
+    return formatread(list, lead, maxlength, {begin, begin, begin + list.length, 0, true}, nullptr);
 }
 
-// The list is read a piece at a time, each piece's lines formatted while
-// the processor's cache still holds them, so that the list passes through
-// main memory once rather than being read back from it. A line longer than
-// a piece, or text that outgrows the list, has the rest read at once.
+// The list is read a piece at a time into a window that stays in the
+// processor's cache, each piece's lines formatted before the next is read,
+// so that the list's bytes never pass through main memory on their way to
+// the text. A line longer than a piece, or text that outgrows the list,
+// has the rest read at once.
 std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with,
                                  const listfileops& ops, std::size_t piece) noexcept {
     auto open = startlist(std::move(path), with, ops);
     if (!open) return std::nullopt;
-    piecereader reader{*open, ops, piece};
+    piecereader reader{*open, ops, with, piece};
     if (!reader.start()) return std::nullopt;
-    return formatread(open->list, lead, maxtextlength, reader.frontier(), &reader);
+    return formatread(open->list, lead, maxtextlength, reader.view(), &reader);
 }
 
 }  // namespace headline

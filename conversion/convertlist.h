@@ -7,10 +7,11 @@
 // The fixed bytes are Shift_JIS whatever the list's own encoding; the
 // list's bytes pass unchanged.
 //
-// convertlist reads the list into one buffer a piece at a time, on the
-// calling thread, and formats each piece's lines as soon as it is in,
-// writing the text over the lines already formatted; the buffer then
-// becomes the text's. readlist (the whole list, read at once) and
+// convertlist reads the list a piece at a time, on the calling thread,
+// into a small window, and formats each piece's lines as soon as it is
+// in, writing the text into the list's buffer (file length + 2 bytes),
+// which then becomes the text's; a line longer than a piece has the rest
+// read at once. readlist (the whole list, read at once) and
 // formatlist (a list already read) are its two halves, for the check and
 // the tests. Nothing is kept between calls.
 //

@@ -1,6 +1,8 @@
 #include "listreader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "convertlist.h"
@@ -29,22 +31,50 @@ bool readpiece(openlist& open, const listfileops& ops, std::size_t from, std::si
     return ops.read(open.file.get(), open.list.data.get() + from, to - from) == to - from;
 }
 
-piecereader::piecereader(openlist& open, const listfileops& ops, std::size_t piece) noexcept
+piecereader::piecereader(openlist& open, const listfileops& ops, const textallocator& with, std::size_t piece) noexcept
     : open_(open),
       ops_(ops),
       piece_(piece > 0 ? piece : 1),
       size_(open.list.length),
-      begin_(reinterpret_cast<byte*>(open.list.data.get())) {}
+      list_(reinterpret_cast<byte*>(open.list.data.get())),
+      window_{std::unique_ptr<char[], releaser>(nullptr, releaser{&with}), 0} {}
 
-const byte* piecereader::more(bool all) noexcept {
-    const std::size_t to = all || size_ - read_ <= piece_ ? size_ : read_ + piece_;
-    return readto(to) ? frontier() : nullptr;
+bool piecereader::start() noexcept {
+    view_ = {list_, list_, list_, 0, false};
+    if (size_ <= piece_ || piece_ > (std::numeric_limits<std::size_t>::max() - 2) / 2) return readrest(0, list_);
+    // The cut line, shorter than a piece, then a piece, then two zero bytes.
+    window_ = allocatebytes(2 * piece_ + 2, *window_.data.get_deleter().from);
+    if (!window_.data) return false;
+    auto* const window = reinterpret_cast<byte*>(window_.data.get());
+    view_ = {window, window, window, 0, false};
+    return more(window, false);
 }
 
-bool piecereader::readto(std::size_t to) noexcept {
-    if (!readpiece(open_, ops_, read_, to)) return false;
-    read_ = to;
-    begin_[read_] = 0;  // the frontier's, until the next piece; the list's own at its end
+bool piecereader::more(const byte* cursor, bool all) noexcept {
+    const auto tail = static_cast<std::size_t>(view_.frontier - cursor);
+    const std::size_t at = view_.offset + static_cast<std::size_t>(cursor - view_.begin);  // the cursor's, in the list
+    auto* const window = reinterpret_cast<byte*>(window_.data.get());
+    if (all || tail >= piece_ || view_.begin != window) return readrest(at, cursor);
+    std::memmove(window, cursor, tail);
+    const std::size_t n = std::min(piece_, size_ - read_);
+    if (ops_.read(open_.file.get(), window + tail, n) != n) return false;
+    read_ += n;
+    window[tail + n] = 0;  // the frontier's, until the next piece; the list's own at its end
+    window[tail + n + 1] = 0;
+    view_ = {window, window, window + tail + n, at, read_ == size_};
+    return true;
+}
+
+// The rest of the list into its own buffer, after the unformatted bytes
+// from `cursor` on, which move to their place there; `from` is the
+// cursor's place in the list.
+bool piecereader::readrest(std::size_t from, const byte* cursor) noexcept {
+    if (view_.begin != list_ && cursor != view_.frontier)
+        std::memcpy(list_ + from, cursor, static_cast<std::size_t>(view_.frontier - cursor));
+    if (!readpiece(open_, ops_, read_, size_)) return false;
+    read_ = size_;
+    window_.data.reset();
+    view_ = {list_, list_ + from, list_ + size_, 0, true};  // the list's own two zero bytes follow
     return true;
 }
 

@@ -35,32 +35,56 @@ std::optional<openlist> startlist(bytes path, const textallocator& with, const l
 // arrive.
 bool readpiece(openlist& open, const listfileops& ops, std::size_t from, std::size_t to) noexcept;
 
+// Where the format loop stands after a read: the list's bytes from
+// `cursor` up to `frontier`, not yet formatted, lie in the buffer that
+// starts at `begin`, which holds the list from its byte `offset` on; a zero
+// byte stands at the frontier. `last` when the frontier is the list's end;
+// then a second zero byte follows it.
+struct listview {
+    const byte* begin;
+    const byte* cursor;
+    const byte* frontier;
+    std::size_t offset;
+    bool last;
+};
+
 // Reads an open list a piece at a time, on the calling thread, for the
-// format loop. A zero byte stands at the frontier, just past the last byte
-// read (the list's own at its end): the loop stops there by itself and
-// asks for more.
+// format loop. A list of more than a piece is read into a window of two
+// pieces: the line that the frontier cuts moves to the window's start and
+// the next piece follows it. So the list's own buffer, fresh memory that
+// costs a page fault or more per page at the first touch, is touched only
+// where the text is written, and a list whose text is shorter than itself
+// never has its bytes in it. A line longer than a piece, or a loop that
+// asks for it, has the rest of the list read at once into the list's own
+// buffer, at its place there, with the unformatted bytes before it; from
+// then on the loop works in the list's buffer, as on a list read whole.
 class piecereader {
 public:
-    piecereader(openlist& open, const listfileops& ops, std::size_t piece) noexcept;
+    piecereader(openlist& open, const listfileops& ops, const textallocator& with, std::size_t piece) noexcept;
 
-    // Reads the first piece; false when it comes up short.
-    bool start() noexcept { return readto(piece_ < size_ ? piece_ : size_); }
+    // Reads the first piece: the whole of a list no longer than a piece,
+    // into the list's buffer; false when the read comes up short or the
+    // window cannot be allocated.
+    bool start() noexcept;
 
-    const byte* frontier() const noexcept { return begin_ + read_; }
+    const listview& view() const noexcept { return view_; }
 
-    // Reads the next piece, or all of the rest; the new frontier, or null
-    // when the read comes up short.
-    const byte* more(bool all) noexcept;
+    // Reads on from a view whose lines before `cursor` are formatted: the
+    // next piece, or all of the rest. False when the read comes up short;
+    // view() then tells nothing.
+    bool more(const byte* cursor, bool all) noexcept;
 
 private:
-    bool readto(std::size_t to) noexcept;
+    bool readrest(std::size_t from, const byte* cursor) noexcept;
 
     openlist& open_;
     const listfileops& ops_;
     std::size_t piece_;
     std::size_t size_;
-    byte* begin_;
+    byte* list_;
+    bytes window_;
     std::size_t read_ = 0;  // bytes read
+    listview view_{};
 };
 
 }  // namespace headline

@@ -311,16 +311,16 @@ private:
 };
 
 // Tells the second byte of a double-byte character from a character's
-// first, in a list that starts at `begin`. A byte outside the lead set
+// first, in a buffer that starts at `begin`. A byte outside the lead set
 // always ends a character, so only the run of lead bytes right before a
 // byte matters: it pairs up from its start, and an odd run leaves the byte
 // as its trail byte.
 template <typename scan>
 class leadcounter {
 public:
-    leadcounter(const byte* begin, const leadbyteset& lead) : runs_(begin, lead), lead_(lead) {}
+    leadcounter(const byte* begin, const leadbyteset& lead) : runs_(begin, lead), lead_(&lead) {}
 
-    const leadbyteset& set() const { return lead_; }
+    const leadbyteset& set() const { return *lead_; }
 
     // True when `at` is a trail byte, given that `from` <= `at` begins a
     // character and is the list's start or follows a TAB or LF.
@@ -336,13 +336,13 @@ public:
             if (run < 16) return (run & 1) != 0;
             p = at - 16;
         }
-        while (p > from && lead_.contains(p[-1])) --p;
+        while (p > from && lead_->contains(p[-1])) --p;
         return ((at - p) & 1) != 0;
     }
 
 private:
     typename scan::leadruns runs_;
-    const leadbyteset& lead_;
+    const leadbyteset* lead_;
 };
 
 // Cuts a field to maxfieldlength bytes, one less where the cut would leave

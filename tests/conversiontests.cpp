@@ -110,6 +110,13 @@ const formatcase formatcases[] = {
     // text leaves 18 bytes free, too few for them, before the second line.
     {"blockcopiesstayclear", "x\t" + std::string(30, 's') + "\tz\na\tb\tc\n" + repeated("d\te\tf\n", 8), leadset::cp932,
      headlineline("x", "z") + headlineline("a", "c") + repeated(headlineline("d", "f"), 8)},
+    // Each line's text is as long as the line, so the last line's starts
+    // where the line does, 31 bytes before the list's end. Read in pieces,
+    // that line lies in a window of its own, clear of the text, but a block
+    // copy of its first field would pass the end of the list's buffer,
+    // where the text is.
+    {"blockcopiesstayinthelistsbuffer", repeated("a\t123456789\tc\n", 4) + "a\t" + std::string(28, 'u') + "\n",
+     leadset::cp932, repeated(headlineline("a", "c"), 4) + headlineline("a", "")},
     // Text that outgrows the list moves to a buffer of its own, sized from
     // a bound that stops at the zero byte; the last line's short field is
     // still copied as a block, as the list has bytes past it.
