@@ -69,8 +69,15 @@ bool piecereader::more(const byte* cursor, bool all) noexcept {
 // from `cursor` on, which move to their place there; `from` is the
 // cursor's place in the list.
 bool piecereader::readrest(std::size_t from, const byte* cursor) noexcept {
-    if (view_.begin != list_ && cursor != view_.frontier)
+    if (view_.begin != list_) {
         std::memcpy(list_ + from, cursor, static_cast<std::size_t>(view_.frontier - cursor));
+        // The lead count may read the bytes before a line's start, and
+        // counts on a byte that is not a lead byte right before it: in the
+        // list's buffer, the list's own LF, or the last byte of the text
+        // written over it, an LF too. A place that the text has not reached
+        // yet gets one.
+        if (from > 0) list_[from - 1] = '\n';
+    }
     if (!readpiece(open_, ops_, read_, size_)) return false;
     read_ = size_;
     window_.data.reset();

@@ -2,10 +2,12 @@
 // then the ways it fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,12 @@ const formatcase formatcases[] = {
     // still copied as a block, as the list has bytes past it.
     {"outgrowsthenzeroends", "\n\n\n\na\tb\tc\0"s + std::string(40, 'j'), leadset::cp932,
      repeated(headlineline("", ""), 4) + headlineline("a", "c")},
+    // In pieces of 32 bytes: the second line is cut twice in the window, so
+    // the rest of the list is read into the list's buffer, where the text
+    // has not reached the line's start. Its TAB follows two lead bytes; a
+    // lead byte before them would make it the trail byte of a character.
+    {"leadrunafterwindow", "a\t" + std::string(20, 'u') + "\tc\n\x81\x81\tb\t" + std::string(40, 'c') + "\n",
+     leadset::cp932, headlineline("a", "c") + headlineline("\x81\x81", std::string(40, 'c'))},
     // The text is written over the list while it fits there: the first line
     // leaves room for two blank lines, the third blank line moves it out.
     {"fitsthenmovesout", "a\t" + std::string(40, 'u') + "\tc\n\n\n\n\n\nd\te\tf", leadset::cp932,
@@ -141,10 +149,22 @@ std::vector<std::size_t> piecesizes(std::size_t size) {
     return pieces;
 }
 
+// operator new, its buffers filled with lead bytes of code page 932, so
+// that a conversion that reads a byte it never wrote, and takes it for a
+// list's LF, fails.
+void* allocatefilled(std::size_t size) noexcept {
+    void* p = ::operator new(size, std::nothrow);
+    if (p != nullptr) std::memset(p, 0x81, size);
+    return p;
+}
+void* keepfilled(void* p, std::size_t) noexcept { return p; }
+void releasefilled(void* p) noexcept { ::operator delete(p); }
+constexpr textallocator filledallocator = {allocatefilled, keepfilled, releasefilled};
+
 std::optional<std::string> convertinpieces(const std::string& list, const leadbyteset& lead, std::size_t piece,
                                            std::size_t delivers = SIZE_MAX) {
     const auto text =
-        convertlist(test::pathtext("in memory"), lead, heapallocator, test::memoryfile::ops(list, delivers), piece);
+        convertlist(test::pathtext("in memory"), lead, filledallocator, test::memoryfile::ops(list, delivers), piece);
     if (!text) return std::nullopt;
     return std::string(text->data.get(), text->length);
 }
@@ -485,6 +505,8 @@ struct trackingallocator {
     static inline long allocations = 0;
     static inline long failat = 0;  // 0: none fails
     static inline shrinkmode mode = shrinkmode::inplace;
+    static inline bool fill = false;  // new buffers filled with unused
+    static constexpr unsigned char unused = 0xA5;
 
     static void reset(shrinkmode m, long nth) {
         live.clear();
@@ -496,6 +518,7 @@ struct trackingallocator {
         if (++allocations == failat) return nullptr;
         void* p = std::malloc(size);
         if (p != nullptr) live[p] = size;
+        if (p != nullptr && fill) std::memset(p, unused, size);
         return p;
     }
     static void* shrink(void* p, std::size_t size) noexcept {
@@ -570,8 +593,14 @@ const std::string fitting = "site\thttp://example.jp/diary/\tdiary\t2026/12/14\r
                             "page\thttp://example.jp/page/\tpage\t2026/12/15\r\n";
 const std::string outgrowing = fitting + std::string(8, '\n');
 
+// Longer than a piece: read through a window, a buffer of its own.
+const std::string fittingpieces = repeated(fitting, static_cast<int>(listpiece / fitting.size() + 1));
+const std::string outgrowingpieces = fittingpieces + std::string(fittingpieces.size(), '\n');
+
 const buffercase buffercases[] = {
     {"fitscutinplace", fitting, shrinkmode::inplace, 2},
+    {"piecesfitcutinplace", fittingpieces, shrinkmode::inplace, 3},
+    {"piecesoutgrowcopied", outgrowingpieces, shrinkmode::fails, 5},
     {"fitscutmoves", fitting, shrinkmode::moves, 2},
     {"fitscopied", fitting, shrinkmode::fails, 3},
     {"outgrowscutinplace", outgrowing, shrinkmode::inplace, 3},
@@ -580,6 +609,30 @@ const buffercase buffercases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(lists, textbuffers, testing::ValuesIn(buffercases), test::casename());
+
+// A list longer than a piece is read through the window: its bytes never
+// land in the list's buffer, which is touched only as far as the text goes
+// (fresh memory costs a page fault at the first touch).
+TEST(convertlist, listreadinpiecesstaysoutofitsbuffer) {
+    const listfixture file(fittingpieces);
+    trackingallocator::reset(shrinkmode::inplace, 0);
+    trackingallocator::fill = true;
+    const auto text = convertlist(test::pathtext(file.path(), tracking), leadbytes932(), tracking);
+    trackingallocator::fill = false;
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->data.get(), text->length), *convert(file.path(), leadbytes932()));
+    // The text's buffer is the list's, cut in place: past the text and the
+    // 32 bytes that a short field's block copy may write after it, up to
+    // the list's two zero bytes, nothing was written.
+    constexpr std::size_t blockcopy = 32;
+    ASSERT_LT(text->length + blockcopy, fittingpieces.size());
+    const auto* const past = reinterpret_cast<const unsigned char*>(text->data.get());
+    const std::size_t written = static_cast<std::size_t>(
+        std::find_if(past + text->length + blockcopy, past + fittingpieces.size(),
+                     [](unsigned char b) { return b != trackingallocator::unused; }) -
+        past);
+    EXPECT_EQ(written, fittingpieces.size()) << "a byte was written at " << written;
+}
 
 TEST(leadbyteset, fromrangesstopsatzeropair) {
     const unsigned char ranges[] = {0x81, 0x82, 0, 0, 0xA0, 0xA0};
