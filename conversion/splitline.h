@@ -55,11 +55,12 @@ struct field {
 // integer, not by pointer arithmetic; a prefetch never faults. (Compiled
 // for a 32-bit processor without SSE, it is no instruction at all.)
 inline constexpr std::size_t fetchahead = 2048;
-inline void prefetchahead(const byte* p) {
+inline void prefetchahead(const byte* p, std::size_t ahead = fetchahead) {
 #if defined(__GNUC__)
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + fetchahead));
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + ahead));
 #else
     (void)p;
+    (void)ahead;
 #endif
 }
 
@@ -143,17 +144,36 @@ struct sse2scan {
     // as long as the list holds them whole (up to `limit`): where a long
     // field runs, one test per stride in place of a mask per block. The
     // least of the stride's bytes in each of the 16 places is below 0E
-    // where any of them is.
+    // where any of them is. Cost: a test and a branch per stride, and a
+    // scan this fast outruns the memory. Trick: strides of 128 bytes while
+    // they are quiet, then of 64 to find the one with the stop; the memory
+    // asked for twice as far ahead as the block scan asks (fetched too
+    // late, it stalls; the block scan, between stops, gains nothing from
+    // a farther fetch and loses on realistic lists).
     HEADLINE_SSE2FUNCTION static const byte* skipquiet(const byte* p, const byte* limit) {
-        const __m128i top = _mm_set1_epi8(0x0D);
+        constexpr std::size_t skipahead = 2 * fetchahead;
+        for (; limit - p >= 128; p += 128) {
+            prefetchahead(p, skipahead);
+            prefetchahead(p + 64, skipahead);
+            if (!quiet(_mm_min_epu8(least64(p), least64(p + 64)))) break;
+        }
         for (; limit - p >= 64; p += 64) {
-            prefetchahead(p);
-            const auto* const v = reinterpret_cast<const __m128i*>(p);
-            const __m128i least = _mm_min_epu8(_mm_min_epu8(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
-                                               _mm_min_epu8(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, top), least)) != 0) break;
+            if (!quiet(least64(p))) break;
         }
         return p;
+    }
+
+    // The least of the bytes in each of the 16 places of the 64 from p.
+    HEADLINE_SSE2FUNCTION static __m128i least64(const byte* p) {
+        const auto* const v = reinterpret_cast<const __m128i*>(p);
+        return _mm_min_epu8(_mm_min_epu8(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                            _mm_min_epu8(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    }
+
+    // Whether no byte of `least` is below 0E.
+    HEADLINE_SSE2FUNCTION static bool quiet(__m128i least) {
+        const __m128i top = _mm_set1_epi8(0x0D);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, top), least)) == 0;
     }
 
     // The run of lead bytes before a byte, read from the 16 bytes before it
