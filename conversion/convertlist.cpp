@@ -21,7 +21,7 @@
 // (listreader.h), and the list's buffer holds only the text, by the same
 // rule: a line's text ends no later than the line would end there. The
 // window holds the cursor, the frontier and the bytes between them; the
-// loop tells places in the list by `inlist`. Fresh memory costs a page
+// loop tells places in the list by `listplace`. Fresh memory costs a page
 // fault or more per page when first touched, so the list's buffer is then
 // touched only as far as the text goes. A line longer than a piece, or
 // text that outgrows its place, has the rest of the list read into the
@@ -160,16 +160,16 @@ class textsink {
 public:
     textsink(bytes& list, std::size_t maxlength)
         : list_(list),
-          listend_(reinterpret_cast<const byte*>(list.data.get()) + list.length + 2),
           begin_(reinterpret_cast<byte*>(list.data.get())),
           out_(begin_),
           room_(maxlength) {}
 
-    // Whether the `need` bytes of text of the line that ends before the
-    // list's byte `next` have their place: in the list, before that byte,
-    // or in a buffer of the text's own.
-    bool fits(std::size_t next, std::size_t need) const {
-        return !inlist() || need <= next - static_cast<std::size_t>(out_ - begin_);
+    // Whether the `need` bytes of text of the line that ends before `next`
+    // have their place: in the list, before `next`, or in a buffer of the
+    // text's own. Places in the list are addresses in the list's buffer,
+    // where the list's bytes are or would be (listplace).
+    bool fits(std::uintptr_t next, std::size_t need) const {
+        return !inlist() || need <= next - reinterpret_cast<std::uintptr_t>(out_);
     }
 
     // Moves the text to a buffer of its own, sized from a bound on the text
@@ -198,14 +198,12 @@ public:
         return at;
     }
 
-    // Whether a line's text at `at` is clear of the line, which starts at
-    // `line`, with blockcopy bytes to spare. A line in the reader's window
-    // (null `line`) is clear of any text, but the spare bytes must still
-    // lie in the list's buffer.
-    bool clearof(const byte* at, std::size_t need, const byte* line) const {
-        if (!inlist()) return true;
-        const byte* const before = line != nullptr ? line : listend_;
-        return static_cast<std::size_t>(before - at) >= need + blockcopy;
+    // Whether a line's text at `at` is clear of the line, whose place in
+    // the list is `line`, with blockcopy bytes to spare. A line in the
+    // reader's window is clear of any text, but the spare bytes must still
+    // lie in the list's buffer, which the line's place tells too.
+    bool clearof(const byte* at, std::size_t need, std::uintptr_t line) const {
+        return !inlist() || line - reinterpret_cast<std::uintptr_t>(at) >= need + blockcopy;
     }
 
     // The text, followed by a zero byte, in a buffer of just that size: the
@@ -222,7 +220,6 @@ private:
     bool inlist() const { return own_.data == nullptr; }
 
     bytes& list_;
-    const byte* listend_;  // of the list's buffer
     bytes own_;
     byte* begin_;  // of the text
     byte* out_;    // where the next line's text goes
@@ -241,24 +238,26 @@ private:
 template <typename scan>
 std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_t maxlength, const listview& view,
                                 piecereader* source) {
-    const auto* const listbegin = reinterpret_cast<const byte*>(list.data.get());
+    const auto listbegin = reinterpret_cast<std::uintptr_t>(list.data.get());
     textsink text(list, maxlength);
-    const byte* base = view.begin;      // of the buffer the loop works in
-    std::size_t offset = view.offset;  // the list's byte at `base`
+    const byte* base = view.begin;     // of the buffer the loop works in
     const byte* cursor = view.cursor;  // where the next line begins
     const byte* frontier = view.frontier;
     const byte* end = view.last ? frontier : nullptr;  // the list's end, once in
     stopfinder<scan> stops(cursor, frontier + 1);
     leadcounter<scan> leads(base, lead);
-    // The place in the list of a byte of the buffer.
-    const auto inlist = [&](const byte* p) { return offset + static_cast<std::size_t>(p - base); };
+    // The place of a byte of the buffer in the list's buffer, as an address
+    // (modulo the address space): its own where the loop works in the list,
+    // that of the list's byte that it holds where it works in the window.
+    std::uintptr_t shift = listbegin + view.offset - reinterpret_cast<std::uintptr_t>(base);
+    const auto listplace = [&shift](const byte* p) { return reinterpret_cast<std::uintptr_t>(p) + shift; };
     // Reads on, all of the rest when asked; false when the read fails.
     const auto readon = [&](bool all) {
         if (!source->more(cursor, all)) return false;
         const listview& next = source->view();
         if (next.begin != base) leads = leadcounter<scan>(next.begin, lead);
         base = next.begin;
-        offset = next.offset;
+        shift = listbegin + next.offset - reinterpret_cast<std::uintptr_t>(base);
         cursor = next.cursor;
         frontier = next.frontier;
         end = next.last ? frontier : nullptr;
@@ -278,7 +277,7 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
         // bytes. Trick: a loop of its own copies the fixed text per LF.
         if (*cursor == '\n') {
             do {
-                if (!text.fits(inlist(cursor + 1), sizeof fixedtext)) {
+                if (!text.fits(listplace(cursor + 1), sizeof fixedtext)) {
                     if (frontier != end) break;
                     if (!text.moveout(cursor, frontier + 2)) return std::nullopt;
                 }
@@ -296,7 +295,7 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
             continue;
         }
         const std::size_t need = fixedlinelength + line.first.length + line.third.length;
-        if (!text.fits(inlist(line.next), need)) {
+        if (!text.fits(listplace(line.next), need)) {
             if (frontier != end) {
                 if (!readon(true)) return std::nullopt;
                 continue;
@@ -305,7 +304,7 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
         }
         byte* at = text.place(need);
         if (at == nullptr) return std::nullopt;
-        if (text.clearof(at, need, base == listbegin ? cursor : nullptr)) {
+        if (text.clearof(at, need, listplace(cursor))) {
             putline(at, line, frontier + 1);  // no byte past the frontier's zero has been read
         } else {
             putlineover(at, line);
