@@ -130,14 +130,17 @@ struct portablescan {
 // wholly for SSE2 through withscan, and inline them.
 struct sse2scan {
     HEADLINE_SSE2FUNCTION static stopmask lowbytes(const byte* p) {
-        const __m128i top = _mm_set1_epi8(0x0D);
         stopmask mask = 0;
-        for (int i = 0; i < blockbytes / 16; ++i) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-            const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
-            mask |= static_cast<stopmask>(low) << (16 * i);
-        }
+        for (int i = 0; i < blockbytes / 16; ++i)
+            mask |= static_cast<stopmask>(lowflags(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i))))
+                    << (16 * i);
         return mask;
+    }
+
+    // Bit i set where byte i of v is below 0E.
+    HEADLINE_SSE2FUNCTION static unsigned lowflags(__m128i v) {
+        const __m128i top = _mm_set1_epi8(0x0D);
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
     }
 
     // Passes over the 64-byte strides from p that hold no byte below 0E,
@@ -155,10 +158,10 @@ struct sse2scan {
         for (; limit - p >= 128; p += 128) {
             prefetchahead(p, skipahead);
             prefetchahead(p + 64, skipahead);
-            if (!quiet(_mm_min_epu8(least64(p), least64(p + 64)))) break;
+            if (lowflags(_mm_min_epu8(least64(p), least64(p + 64))) != 0) break;
         }
         for (; limit - p >= 64; p += 64) {
-            if (!quiet(least64(p))) break;
+            if (lowflags(least64(p)) != 0) break;
         }
         return p;
     }
@@ -168,12 +171,6 @@ struct sse2scan {
         const auto* const v = reinterpret_cast<const __m128i*>(p);
         return _mm_min_epu8(_mm_min_epu8(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
                             _mm_min_epu8(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
-    }
-
-    // Whether no byte of `least` is below 0E.
-    HEADLINE_SSE2FUNCTION static bool quiet(__m128i least) {
-        const __m128i top = _mm_set1_epi8(0x0D);
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, top), least)) == 0;
     }
 
     // The run of lead bytes before a byte, read from the 16 bytes before it
