@@ -505,8 +505,7 @@ struct trackingallocator {
     static inline long allocations = 0;
     static inline long failat = 0;  // 0: none fails
     static inline shrinkmode mode = shrinkmode::inplace;
-    static inline bool fill = false;  // new buffers filled with unused
-    static constexpr unsigned char unused = 0xA5;
+    static constexpr unsigned char unused = 0xA5;  // what new buffers are filled with
 
     static void reset(shrinkmode m, long nth) {
         live.clear();
@@ -518,7 +517,7 @@ struct trackingallocator {
         if (++allocations == failat) return nullptr;
         void* p = std::malloc(size);
         if (p != nullptr) live[p] = size;
-        if (p != nullptr && fill) std::memset(p, unused, size);
+        if (p != nullptr) std::memset(p, unused, size);
         return p;
     }
     static void* shrink(void* p, std::size_t size) noexcept {
@@ -616,9 +615,7 @@ INSTANTIATE_TEST_SUITE_P(lists, textbuffers, testing::ValuesIn(buffercases), tes
 TEST(convertlist, listreadinpiecesstaysoutofitsbuffer) {
     const listfixture file(fittingpieces);
     trackingallocator::reset(shrinkmode::inplace, 0);
-    trackingallocator::fill = true;
     const auto text = convertlist(test::pathtext(file.path(), tracking), leadbytes932(), tracking);
-    trackingallocator::fill = false;
     ASSERT_TRUE(text);
     EXPECT_EQ(std::string(text->data.get(), text->length), *convert(file.path(), leadbytes932()));
     // The text's buffer is the list's, cut in place: past the text and the
