@@ -26,7 +26,9 @@ size_t __cdecl hookedfread(void* into, size_t size, size_t count, FILE* file) {
 
 }  // namespace
 
+// Once only: hooked again, the slot would send realfread to the hook itself.
 bool hookreads() {
+    if (realfread != nullptr) return true;
     HMODULE module = moduleof(reinterpret_cast<const void*>(plugin->execute));
     return module != nullptr && hookimport(module, "msvcrt.dll", "fread", realfread, hookedfread);
 }
