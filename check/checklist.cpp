@@ -303,7 +303,7 @@ void listchecker::checklines(const byte* limit) {
     const leadcounter<scan> leads(begin_, page_.lead());
     const byte* cursor = begin_;
     linestart_ = cursor;
-    while (!endslist(cursor)) {
+    while (!endslist(*cursor)) {
         if (isblankline(cursor)) {
             cursor = passblanklines(cursor, [this](const byte* lf) {
                 linestart_ = lf;

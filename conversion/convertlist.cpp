@@ -291,7 +291,7 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
         return true;
     };
     for (;;) {
-        if (endslist(cursor)) {  // the list's first zero byte, or the frontier's
+        if (endslist(*cursor)) {  // the list's first zero byte, or the frontier's
             if (view.last) break;
             // Past a zero byte no line is needed, but the rest is still read:
             // a read that comes up short fails the conversion.

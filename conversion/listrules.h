@@ -7,6 +7,7 @@
 #ifndef HEADLINE_CONVERSION_LISTRULES_H
 #define HEADLINE_CONVERSION_LISTRULES_H
 
+#include "contract.h"
 #include "textbuffer.h"
 
 namespace headline {
@@ -20,17 +21,20 @@ inline bool isstop(byte b) { return b < 32 && ((stopbits >> b) & 1) != 0; }
 // The first zero byte ends the list: no line starts at it or after it, and
 // it ends the line it stands in. (The format loop also marks the end of
 // what it has read so far with one.)
-inline bool endslist(const byte* at) { return *at == 0; }
+inline bool endslist(byte b) { return b == 0; }
 
 // A line with nothing before its LF is blank: it is a line of its own, with
 // no fields, so its headline is the fixed text alone. Passes the blank
-// lines from `cursor`, telling `each` the LF of each one, as long as `each`
-// takes it (returns true); returns the first line not passed: one that is
-// not blank, or the one that `each` did not take.
+// lines from `cursor`, which is one, telling `each` the LF of each one, as
+// long as `each` takes it (returns true); returns the first line not
+// passed: one that is not blank, or the one that `each` did not take.
 inline bool isblankline(const byte* at) { return *at == '\n'; }
 template <typename perline>
 inline const byte* passblanklines(const byte* cursor, perline&& each) {
-    while (isblankline(cursor) && each(cursor)) ++cursor;
+    HEADLINE_ASSERT(isblankline(cursor));
+    do {
+        if (!each(cursor)) break;
+    } while (isblankline(++cursor));
     return cursor;
 }
 

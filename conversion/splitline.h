@@ -87,7 +87,7 @@ inline linefields splitline(const byte* cursor, stopfinder<scan>& stops, const l
         fields[count++] = {start, static_cast<std::size_t>(stop - start)};
     else if (count < 3 && stop == start + 1)
         seen.lonelead(start);  // a lead byte, as it made no field
-    while (*stop != '\n' && !endslist(stop)) {
+    while (*stop != '\n' && !endslist(*stop)) {
         seen.tailstop(stop);
         stop = stops.next();
     }

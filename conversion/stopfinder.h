@@ -45,8 +45,8 @@ public:
                 block_ = scan::skipquiet(block_ + blockbytes, limit_) - blockbytes;
             }
             const byte* at = block_ + std::countr_zero(mask_);
-            if (endslist(at)) return at;
             const byte b = *at;
+            if (endslist(b)) return at;
             mask_ &= mask_ - 1;
             if (((stopbits >> b) & 1) != 0) return at;  // b is below 0E
         }
