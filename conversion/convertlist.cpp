@@ -198,13 +198,14 @@ public:
     bool moveout(const byte* line, const byte* limit) {
         const auto used = static_cast<std::size_t>(out_ - begin_);
         room_ = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, limit), room_));
-        own_ = allocatebytes(used + room_ + 1 + blockcopy, *list_.data.get_deleter().from);
+        const std::size_t size = used + room_ + 1 + blockcopy;  // the text, its zero byte, the spare bytes
+        own_ = allocatebytes(size, *list_.data.get_deleter().from);
         if (!own_.data) return false;
         auto* const own = reinterpret_cast<byte*>(own_.data.get());
         std::memcpy(own, begin_, used);
         begin_ = own;
         out_ = own + used;
-        end_ = out_ + room_ + 1 + blockcopy;
+        end_ = own + size;
         return true;
     }
 

@@ -27,7 +27,7 @@ std::optional<listfileandbuffer> startlist(bytes path, const textallocator& with
     return listfileandbuffer{std::move(file), std::move(list)};
 }
 
-bool readlistbytes(listfileandbuffer& open, const listfileops& ops, std::size_t from, std::size_t to) noexcept {
+bool readintobuffer(listfileandbuffer& open, const listfileops& ops, std::size_t from, std::size_t to) noexcept {
     return ops.read(open.file.get(), open.list.data.get() + from, to - from) == to - from;
 }
 
@@ -84,7 +84,7 @@ const listview* piecereader::readrestafter(std::size_t from, const byte* cursor)
         // yet gets one.
         if (from > 0) list_[from - 1] = '\n';
     }
-    if (!readlistbytes(open_, ops_, read_, size_)) return nullptr;
+    if (!readintobuffer(open_, ops_, read_, size_)) return nullptr;
     read_ = size_;
     window_.data.reset();
     // The list's own two zero bytes follow its end.
@@ -94,7 +94,7 @@ const listview* piecereader::readrestafter(std::size_t from, const byte* cursor)
 
 std::optional<bytes> readlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
     auto open = startlist(std::move(path), with, ops);
-    if (!open || !readlistbytes(*open, ops, 0, open->list.length)) return std::nullopt;
+    if (!open || !readintobuffer(*open, ops, 0, open->list.length)) return std::nullopt;
     return std::move(open->list);  // the file closes on return
 }
 

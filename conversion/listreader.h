@@ -33,7 +33,7 @@ std::optional<listfileandbuffer> startlist(bytes path, const textallocator& with
 
 // Reads the list's bytes from `from` up to `to` into their place in its
 // buffer; false when they do not all arrive.
-bool readlistbytes(listfileandbuffer& open, const listfileops& ops, std::size_t from, std::size_t to) noexcept;
+bool readintobuffer(listfileandbuffer& open, const listfileops& ops, std::size_t from, std::size_t to) noexcept;
 
 // Where the format loop stands after a read: the list's bytes from
 // `cursor` up to `frontier`, not yet formatted, lie in the buffer that
