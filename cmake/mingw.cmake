@@ -14,6 +14,14 @@ set(CMAKE_C_COMPILER ${headlinetriplet}-gcc-${HEADLINE_MINGW_THREADS})
 set(CMAKE_CXX_COMPILER ${headlinetriplet}-g++-${HEADLINE_MINGW_THREADS})
 set(CMAKE_RC_COMPILER ${headlinetriplet}-windres)
 
+# Every program and DLL links the GCC, C++ and thread runtimes in
+# statically: a clean Windows has none of their DLLs, and the plug-in must
+# import none of them.
+set(headlinestatic "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT ${headlinestatic})
+set(CMAKE_SHARED_LINKER_FLAGS_INIT ${headlinestatic})
+set(CMAKE_MODULE_LINKER_FLAGS_INIT ${headlinestatic})
+
 set(CMAKE_FIND_ROOT_PATH /usr/${headlinetriplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

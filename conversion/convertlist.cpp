@@ -1,6 +1,7 @@
 // The format loop and the text's place. The reading side (the file, the
 // list's buffer, the pieces) is listreader.cpp; the line and field split,
-// shared with the check, is splitline.h.
+// shared with the check, is splitline.h, and the rules of lines and of the
+// list's end are listrules.h.
 //
 // The list's buffer (file length + 2 bytes), as the loop sees it in the
 // middle of a list that it formats in place:
@@ -44,15 +45,18 @@
 // and, at each TAB after a field's text, the lead count
 // (leadcounter::istrailbyte) -> putline, the copies of the two kept fields
 // and the fixed text. Everything else runs once a piece or once a list.
-// formatread picks the scans once per list: on a 32-bit x86 target the
-// whole loop is built twice, for SSE2 and without it.
+// formatwithscan picks the scans once per list (withscan.h): on a 32-bit
+// x86 target the whole loop is built twice, for SSE2 and without it.
 #include "convertlist.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "contract.h"
 #include "listreader.h"
+#include "listrules.h"
 #include "splitline.h"
+#include "withscan.h"
 
 namespace headline {
 namespace {
@@ -114,26 +118,39 @@ byte* append(byte* out, const void* from, std::size_t n) {
 // to memcpy picks a copy for the length instead.
 [[gnu::noinline]] byte* appendlong(byte* out, const byte* from, std::size_t n) { return append(out, from, n); }
 
+// Whether the `n` bytes at p lie wholly before or wholly after `from`'s.
+bool apart(const byte* p, std::size_t n, field from) {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const auto field = reinterpret_cast<std::uintptr_t>(from.data);
+    return at + n <= field || field + from.length <= at;
+}
+
 // Appends a field. Cost: a copy of a length known only at run time is a
 // call and branches on the length, for every field, and most kept fields
 // are a few bytes long. Trick: a short field is copied as one fixed block
 // of blockcopy bytes, a few vector moves, whose bytes past the field are
 // overwritten by what follows; where the list may be read that far (up to
-// `readable`) and the text has the spare bytes (see textsink::clearof).
-byte* appendfield(byte* out, field f, const byte* readable) {
+// `readable`). The text's buffer must have blockcopy bytes after `out`
+// (up to `writable`), clear of the field (see textsink::clearof).
+byte* appendfield(byte* out, field f, const byte* readable, [[maybe_unused]] const byte* writable) {
+    HEADLINE_ASSERT(writable - out >= static_cast<std::ptrdiff_t>(f.length + blockcopy));
     if (f.length > blockcopy || readable - f.data < static_cast<std::ptrdiff_t>(blockcopy))
         return appendlong(out, f.data, f.length);
+    HEADLINE_ASSERT(apart(out, blockcopy, {f.data, blockcopy}));
     std::memcpy(out, f.data, blockcopy);
     return out + f.length;
 }
 
 // Writes a line of text where nothing of the line's own bytes lies within
-// the text's place and blockcopy bytes past it.
-void putline(byte* out, const linefields& line, const byte* readable) {
+// the text's place and blockcopy bytes past it, which the text's buffer
+// has (up to `writable`).
+void putline(byte* out, const linefields& line, const byte* readable, [[maybe_unused]] const byte* writable) {
+    [[maybe_unused]] const std::size_t need = fixedlinelength + line.first.length + line.third.length;
+    HEADLINE_ASSERT(apart(out, need + blockcopy, line.first) && apart(out, need + blockcopy, line.third));
     out = append(out, linestart, startlength);
-    out = appendfield(out, line.first, readable);
+    out = appendfield(out, line.first, readable, writable);
     out = append(out, linemiddle, middlelength);
-    out = appendfield(out, line.third, readable);
+    out = appendfield(out, line.third, readable, writable);
     append(out, lineend, endlength);
 }
 
@@ -162,6 +179,7 @@ public:
         : list_(list),
           begin_(reinterpret_cast<byte*>(list.data.get())),
           out_(begin_),
+          end_(begin_ + list.length + 2),
           room_(maxlength) {}
 
     // Whether the `need` bytes of text of the line that ends before `next`
@@ -169,6 +187,7 @@ public:
     // text's own. Places in the list are addresses in the list's buffer,
     // where the list's bytes are or would be (listplace).
     bool fits(std::uintptr_t next, std::size_t need) const {
+        HEADLINE_ASSERT(!inlist() || reinterpret_cast<std::uintptr_t>(out_) <= next);  // the text never passes a line
         return !inlist() || need <= next - reinterpret_cast<std::uintptr_t>(out_);
     }
 
@@ -179,12 +198,14 @@ public:
     bool moveout(const byte* line, const byte* limit) {
         const auto used = static_cast<std::size_t>(out_ - begin_);
         room_ = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, limit), room_));
-        own_ = allocatebytes(used + room_ + 1 + blockcopy, *list_.data.get_deleter().from);
+        const std::size_t size = used + room_ + 1 + blockcopy;  // the text, its zero byte, the spare bytes
+        own_ = allocatebytes(size, *list_.data.get_deleter().from);
         if (!own_.data) return false;
         auto* const own = reinterpret_cast<byte*>(own_.data.get());
         std::memcpy(own, begin_, used);
         begin_ = own;
         out_ = own + used;
+        end_ = own + size;
         return true;
     }
 
@@ -203,8 +224,13 @@ public:
     // reader's window is clear of any text, but the spare bytes must still
     // lie in the list's buffer, which the line's place tells too.
     bool clearof(const byte* at, std::size_t need, std::uintptr_t line) const {
+        HEADLINE_ASSERT(!inlist() || reinterpret_cast<std::uintptr_t>(at) <= line);
         return !inlist() || line - reinterpret_cast<std::uintptr_t>(at) >= need + blockcopy;
     }
+
+    // The end of the text's buffer: the list's, its two zero bytes
+    // included, or its own, with blockcopy spare bytes.
+    const byte* end() const { return end_; }
 
     // The text, followed by a zero byte, in a buffer of just that size: the
     // list's, or else its own, the list's released first.
@@ -223,89 +249,95 @@ private:
     bytes own_;
     byte* begin_;  // of the text
     byte* out_;    // where the next line's text goes
+    const byte* end_;  // of the text's buffer
     std::size_t room_;  // bytes the text may still take
 };
 
 // Formats a list as far as it has been read, and reads on from `source`
-// when it must. `view` tells where the bytes read and not yet formatted
+// when it must. `first` tells where the bytes read and not yet formatted
 // lie: in the list's buffer, or in the reader's window (listreader.h); a
 // zero byte stands at the frontier (the list's own at its end, and then
 // `source` may be null). A line that the frontier cuts waits for more of
 // the list; so does a line whose text needs the list's bound, which only
 // the whole list gives. No byte past the frontier's is read. Everything
 // the loop keeps is local, so that it stays in registers: no byte of text
-// written can alias it. Built once for each of the scans (splitline.h).
+// written can alias it. Built once for each of the scans (withscan.h).
 template <typename scan>
-std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_t maxlength, const listview& view,
+std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_t maxlength, const listview& first,
                                 piecereader* source) {
     const auto listbegin = reinterpret_cast<std::uintptr_t>(list.data.get());
     textsink text(list, maxlength);
-    const byte* base = view.begin;     // of the buffer the loop works in
+    listview view = first;
     const byte* cursor = view.cursor;  // where the next line begins
-    const byte* frontier = view.frontier;
-    const byte* end = view.last ? frontier : nullptr;  // the list's end, once in
-    stopfinder<scan> stops(cursor, frontier + 1);
-    leadcounter<scan> leads(base, lead);
-    // The place of a byte of the buffer in the list's buffer, as an address
-    // (modulo the address space): its own where the loop works in the list,
-    // that of the list's byte that it holds where it works in the window.
-    std::uintptr_t shift = listbegin + view.offset - reinterpret_cast<std::uintptr_t>(base);
+    stopfinder<scan> stops(cursor, view.frontier + 1);
+    leadcounter<scan> leads(view.begin, lead);
+    // The place of a byte of the view's buffer in the list's buffer, as an
+    // address (modulo the address space): its own where the loop works in
+    // the list, that of the list's byte that it holds where it works in the
+    // window.
+    const auto shiftof = [listbegin](const listview& v) {
+        return listbegin + v.offset - reinterpret_cast<std::uintptr_t>(v.begin);
+    };
+    std::uintptr_t shift = shiftof(view);
     const auto listplace = [&shift](const byte* p) { return reinterpret_cast<std::uintptr_t>(p) + shift; };
-    // Reads on, all of the rest when asked; false when the read fails.
-    const auto readon = [&](bool all) {
-        if (!source->more(cursor, all)) return false;
-        const listview& next = source->view();
-        if (next.begin != base) leads = leadcounter<scan>(next.begin, lead);
-        base = next.begin;
-        shift = listbegin + next.offset - reinterpret_cast<std::uintptr_t>(base);
-        cursor = next.cursor;
-        frontier = next.frontier;
-        end = next.last ? frontier : nullptr;
-        stops.resume(cursor, frontier + 1);  // a line not taken may have been split already
+    // Takes the view that the reader hands back after reading on; false
+    // when the read failed.
+    const auto takeview = [&](const listview* next) {
+        if (next == nullptr) return false;
+        if (next->begin != view.begin) leads = leadcounter<scan>(next->begin, lead);
+        view = *next;
+        shift = shiftof(view);
+        cursor = view.cursor;
+        stops.resume(cursor, view.frontier + 1);  // a line not taken may have been split already
         return true;
     };
     for (;;) {
-        if (*cursor == 0) {  // the frontier, or the first zero byte, which ends the list
-            if (frontier == end) break;
+        if (endslist(*cursor)) {  // the list's first zero byte, or the frontier's
+            if (view.last) break;
             // Past a zero byte no line is needed, but the rest is still read:
             // a read that comes up short fails the conversion.
-            if (!readon(cursor != frontier)) return std::nullopt;
+            if (!takeview(cursor != view.frontier ? source->readrest(cursor) : source->readnextpiece(cursor)))
+                return std::nullopt;
             continue;
         }
         // Blank lines, often many in a row. Cost: through splitline each
         // would take a stop scan, a split and a field copy for 12 fixed
         // bytes. Trick: a loop of its own copies the fixed text per LF.
-        if (*cursor == '\n') {
-            do {
-                if (!text.fits(listplace(cursor + 1), sizeof fixedtext)) {
-                    if (frontier != end) break;
-                    if (!text.moveout(cursor, frontier + 2)) return std::nullopt;
+        if (isblankline(cursor)) {
+            bool failed = false;
+            const auto fail = [&failed] { return failed = true, false; };
+            cursor = passblanklines(cursor, [&](const byte* lf) {
+                if (!text.fits(listplace(lf + 1), sizeof fixedtext)) {
+                    if (!view.last) return false;  // the text outgrows the list: read the rest first
+                    if (!text.moveout(lf, view.frontier + 2)) return fail();
                 }
                 byte* at = text.place(sizeof fixedtext);
-                if (at == nullptr) return std::nullopt;
+                if (at == nullptr) return fail();
                 std::memcpy(at, fixedtext, sizeof fixedtext);
-            } while (*++cursor == '\n');
-            if (*cursor == '\n' && !readon(true)) return std::nullopt;  // the text outgrows the list
+                return true;
+            });
+            if (failed) return std::nullopt;
+            if (isblankline(cursor) && !takeview(source->readrest(cursor))) return std::nullopt;
             stops.skipto(cursor);
             continue;
         }
         const linefields line = splitline(cursor, stops, leads);
-        if (line.next == frontier && frontier != end && frontier[-1] != '\n') {  // cut by the frontier
-            if (!readon(false)) return std::nullopt;
+        if (line.next == view.frontier && !view.last && view.frontier[-1] != '\n') {  // cut by the frontier
+            if (!takeview(source->readnextpiece(cursor))) return std::nullopt;
             continue;
         }
         const std::size_t need = fixedlinelength + line.first.length + line.third.length;
         if (!text.fits(listplace(line.next), need)) {
-            if (frontier != end) {
-                if (!readon(true)) return std::nullopt;
+            if (!view.last) {
+                if (!takeview(source->readrest(cursor))) return std::nullopt;
                 continue;
             }
-            if (!text.moveout(cursor, frontier + 2)) return std::nullopt;
+            if (!text.moveout(cursor, view.frontier + 2)) return std::nullopt;
         }
         byte* at = text.place(need);
         if (at == nullptr) return std::nullopt;
         if (text.clearof(at, need, listplace(cursor))) {
-            putline(at, line, frontier + 1);  // no byte past the frontier's zero has been read
+            putline(at, line, view.frontier + 1, text.end());  // no byte past the frontier's zero has been read
         } else {
             putlineover(at, line);
         }
@@ -315,9 +347,9 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
 }
 
 // formatloop with the scans this processor has.
-std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_t maxlength, const listview& view,
-                                piecereader* source) {
-    return withscan([&]<typename scan>() { return formatloop<scan>(list, lead, maxlength, view, source); });
+std::optional<bytes> formatwithscan(bytes& list, const leadbyteset& lead, std::size_t maxlength,
+                                    const listview& first, piecereader* source) {
+    return withscan([&]<typename scan>() { return formatloop<scan>(list, lead, maxlength, first, source); });
 }
 
 }  // namespace
@@ -325,7 +357,8 @@ std::optional<bytes> formatread(bytes& list, const leadbyteset& lead, std::size_
 std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t maxlength) noexcept {
     if (!list.data) return std::nullopt;
     const auto* const begin = reinterpret_cast<const byte*>(list.data.get());
-    return formatread(list, lead, maxlength, {begin, begin, begin + list.length, 0, true}, nullptr);
+    const listview whole{.begin = begin, .cursor = begin, .frontier = begin + list.length, .offset = 0, .last = true};
+    return formatwithscan(list, lead, maxlength, whole, nullptr);
 }
 
 // The list is read a piece at a time into a window that stays in the
@@ -338,8 +371,9 @@ std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const text
     auto open = startlist(std::move(path), with, ops);
     if (!open) return std::nullopt;
     piecereader reader{*open, ops, with, piece};
-    if (!reader.start()) return std::nullopt;
-    auto text = formatread(open->list, lead, maxtextlength, reader.view(), &reader);
+    const listview* first = reader.start();
+    if (first == nullptr) return std::nullopt;
+    auto text = formatwithscan(open->list, lead, maxtextlength, *first, &reader);
     // The text is whole only if the list did not change while it was read.
     if (!text || !unchangedsinceopened(*open, ops)) return std::nullopt;
     return text;

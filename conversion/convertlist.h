@@ -11,9 +11,10 @@
 // into a small window, and formats each piece's lines as soon as it is
 // in, writing the text into the list's buffer (file length + 2 bytes),
 // which then becomes the text's; a line longer than a piece has the rest
-// read at once. readlist (the whole list, read at once) and
-// formatlist (a list already read) are its two halves, for the check and
-// the tests. Nothing is kept between calls.
+// read at once. formatlist runs the same format loop on a list already
+// read whole, and readlist (in listreader.cpp) reads a whole list at once,
+// for the check and the tests; convertlist calls neither, and gives what
+// the two give in turn. Nothing is kept between calls.
 //
 // Portable: no platform interface is used here. The lead byte set comes in
 // as an argument; the plug-in fixes it from the system once, when loaded.
@@ -40,12 +41,14 @@ inline constexpr std::size_t maxfieldlength = 1024;
 inline constexpr std::size_t fixedlinelength = 12;
 
 // Loads the file at the path in `path` (a text, as copytext makes it) as
-// stored, followed by two zero bytes, into a buffer from `with`; `length`
+// stored, followed by two zero bytes, into a buffer from `with`, with the
+// opening that convertlist uses (listreader.cpp); `length`
 // is the file's length. Fails (nullopt) when the file cannot be opened, is
 // not a regular file, its length cannot be taken or held in memory, the
-// buffer cannot be allocated, the read comes up short, or the file's length
-// or times differ after the read from what they were at the open. The path is
-// released once the open has been tried; the file is closed on every path.
+// buffer cannot be allocated, the read comes up short, or the file's
+// length or times differ after the read from what they were at the open.
+// The path is released once the open has been tried; the file is closed on
+// every path.
 std::optional<bytes> readlist(bytes path, const textallocator& with = heapallocator,
                               const listfileops& ops = stdlistfileops) noexcept;
 
@@ -62,14 +65,15 @@ std::optional<bytes> formatlist(bytes list, const leadbyteset& lead, std::size_t
 // processor's cache holds while its lines are formatted.
 inline constexpr std::size_t listpiece = std::size_t{256} << 10;
 
-// readlist then formatlist, in pieces of `piece` bytes, each formatted as
-// soon as it has been read, on the calling thread. The text in a buffer of
-// its length + 1 bytes from `with`, or nullopt with nothing left
-// allocated; text, buffers and failures are those of readlist and
-// formatlist on the whole list (a read that comes up short fails it, even
-// past a zero byte that ends the list, and so does a list whose length or
-// times differ after the last read from what they were at the open: it
-// changed while it was read). The path is released either way.
+// Converts the list at `path`: reads it in pieces of `piece` bytes, each
+// formatted as soon as it has been read, on the calling thread. The text in
+// a buffer of its length + 1 bytes from `with`, or nullopt with nothing
+// left allocated; text, buffers and failures are those that readlist and
+// then formatlist give on the whole list (a read that comes up short fails
+// it, even past a zero byte that ends the list, and so does a list whose
+// length or times differ after the last read from what they were at the
+// open: it changed while it was read), though it calls neither. The path
+// is released either way.
 std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with = heapallocator,
                                  const listfileops& ops = stdlistfileops, std::size_t piece = listpiece) noexcept;
 

@@ -9,7 +9,7 @@
 
 namespace headline {
 
-std::optional<openlist> startlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
+std::optional<listfileandbuffer> startlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
     std::unique_ptr<std::FILE, fileclose> file(path.data ? ops.open(path.data.get()) : nullptr, fileclose{&ops});
     path.data.reset();
     if (!file) return std::nullopt;
@@ -24,19 +24,19 @@ std::optional<openlist> startlist(bytes path, const textallocator& with, const l
     list.length = size;
     list.data[size] = 0;
     list.data[size + 1] = 0;
-    return openlist{std::move(file), opened, std::move(list)};
+    return listfileandbuffer{std::move(file), opened, std::move(list)};
 }
 
-bool unchangedsinceopened(const openlist& open, const listfileops& ops) noexcept {
+bool unchangedsinceopened(const listfileandbuffer& open, const listfileops& ops) noexcept {
     liststatus now;
     return ops.status(open.file.get(), now) && now == open.opened;
 }
 
-bool readpiece(openlist& open, const listfileops& ops, std::size_t from, std::size_t to) noexcept {
+bool readintobuffer(listfileandbuffer& open, const listfileops& ops, std::size_t from, std::size_t to) noexcept {
     return ops.read(open.file.get(), open.list.data.get() + from, to - from) == to - from;
 }
 
-piecereader::piecereader(openlist& open, const listfileops& ops, const textallocator& with, std::size_t piece) noexcept
+piecereader::piecereader(listfileandbuffer& open, const listfileops& ops, const textallocator& with, std::size_t piece) noexcept
     : open_(open),
       ops_(ops),
       piece_(piece > 0 ? piece : 1),
@@ -44,36 +44,42 @@ piecereader::piecereader(openlist& open, const listfileops& ops, const textalloc
       list_(reinterpret_cast<byte*>(open.list.data.get())),
       window_{std::unique_ptr<char[], releaser>(nullptr, releaser{&with}), 0} {}
 
-bool piecereader::start() noexcept {
-    view_ = {list_, list_, list_, 0, false};
-    if (size_ <= piece_ || piece_ > (std::numeric_limits<std::size_t>::max() - 2) / 2) return readrest(0, list_);
+const listview* piecereader::start() noexcept {
+    view_ = {.begin = list_, .cursor = list_, .frontier = list_, .offset = 0, .last = false};
+    if (size_ <= piece_ || piece_ > (std::numeric_limits<std::size_t>::max() - 2) / 2) return readrestafter(0, list_);
     // The cut line, shorter than a piece, then a piece, then two zero bytes.
     window_ = allocatebytes(2 * piece_ + 2, *window_.data.get_deleter().from);
-    if (!window_.data) return false;
+    if (!window_.data) return nullptr;
     auto* const window = reinterpret_cast<byte*>(window_.data.get());
-    view_ = {window, window, window, 0, false};
-    return more(window, false);
+    view_ = {.begin = window, .cursor = window, .frontier = window, .offset = 0, .last = false};
+    return readnextpiece(window);
 }
 
-bool piecereader::more(const byte* cursor, bool all) noexcept {
+std::size_t piecereader::placeinlist(const byte* cursor) const noexcept {
+    return view_.offset + static_cast<std::size_t>(cursor - view_.begin);
+}
+
+const listview* piecereader::readnextpiece(const byte* cursor) noexcept {
     const auto tail = static_cast<std::size_t>(view_.frontier - cursor);
-    const std::size_t at = view_.offset + static_cast<std::size_t>(cursor - view_.begin);  // the cursor's, in the list
+    const std::size_t at = placeinlist(cursor);
     auto* const window = reinterpret_cast<byte*>(window_.data.get());
-    if (all || tail >= piece_ || view_.begin != window) return readrest(at, cursor);
+    if (tail >= piece_ || view_.begin != window) return readrestafter(at, cursor);
     std::memmove(window, cursor, tail);
     const std::size_t n = std::min(piece_, size_ - read_);
-    if (ops_.read(open_.file.get(), window + tail, n) != n) return false;
+    if (ops_.read(open_.file.get(), window + tail, n) != n) return nullptr;
     read_ += n;
     window[tail + n] = 0;  // the frontier's, until the next piece; the list's own at its end
     window[tail + n + 1] = 0;
-    view_ = {window, window, window + tail + n, at, read_ == size_};
-    return true;
+    view_ = {.begin = window, .cursor = window, .frontier = window + tail + n, .offset = at, .last = read_ == size_};
+    return &view_;
 }
+
+const listview* piecereader::readrest(const byte* cursor) noexcept { return readrestafter(placeinlist(cursor), cursor); }
 
 // The rest of the list into its own buffer, after the unformatted bytes
 // from `cursor` on, which move to their place there; `from` is the
 // cursor's place in the list.
-bool piecereader::readrest(std::size_t from, const byte* cursor) noexcept {
+const listview* piecereader::readrestafter(std::size_t from, const byte* cursor) noexcept {
     if (view_.begin != list_) {
         std::memcpy(list_ + from, cursor, static_cast<std::size_t>(view_.frontier - cursor));
         // The lead count may read the bytes before a line's start, and
@@ -83,16 +89,18 @@ bool piecereader::readrest(std::size_t from, const byte* cursor) noexcept {
         // yet gets one.
         if (from > 0) list_[from - 1] = '\n';
     }
-    if (!readpiece(open_, ops_, read_, size_)) return false;
+    if (!readintobuffer(open_, ops_, read_, size_)) return nullptr;
     read_ = size_;
     window_.data.reset();
-    view_ = {list_, list_ + from, list_ + size_, 0, true};  // the list's own two zero bytes follow
-    return true;
+    // The list's own two zero bytes follow its end.
+    view_ = {.begin = list_, .cursor = list_ + from, .frontier = list_ + size_, .offset = 0, .last = true};
+    return &view_;
 }
 
 std::optional<bytes> readlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
     auto open = startlist(std::move(path), with, ops);
-    if (!open || !readpiece(*open, ops, 0, open->list.length) || !unchangedsinceopened(*open, ops)) return std::nullopt;
+    if (!open || !readintobuffer(*open, ops, 0, open->list.length) || !unchangedsinceopened(*open, ops))
+        return std::nullopt;
     return std::move(open->list);  // the file closes on return
 }
 

@@ -22,7 +22,7 @@ struct fileclose {
 // An open list file, its status when it was opened, and the buffer it is
 // read into: its length and two zero bytes, which stand there before any
 // byte is read.
-struct openlist {
+struct listfileandbuffer {
     std::unique_ptr<std::FILE, fileclose> file;
     liststatus opened;
     bytes list;
@@ -31,17 +31,17 @@ struct openlist {
 // Opens the file at `path` (released once the open has been tried), takes
 // its status and allocates its buffer from `with`; nullopt, with the file
 // closed, when any of them fails.
-std::optional<openlist> startlist(bytes path, const textallocator& with, const listfileops& ops) noexcept;
+std::optional<listfileandbuffer> startlist(bytes path, const textallocator& with, const listfileops& ops) noexcept;
 
 // Asks the open file again, after its last read: true when its status is
 // what it was when it was opened. A list written to while it was read
 // (rewritten, cut, grown) was read as a mix of two lists, which no text
 // may come from.
-bool unchangedsinceopened(const openlist& open, const listfileops& ops) noexcept;
+bool unchangedsinceopened(const listfileandbuffer& open, const listfileops& ops) noexcept;
 
-// Reads the list's bytes from `from` up to `to`; false when they do not all
-// arrive.
-bool readpiece(openlist& open, const listfileops& ops, std::size_t from, std::size_t to) noexcept;
+// Reads the list's bytes from `from` up to `to` into their place in its
+// buffer; false when they do not all arrive.
+bool readintobuffer(listfileandbuffer& open, const listfileops& ops, std::size_t from, std::size_t to) noexcept;
 
 // Where the format loop stands after a read: the list's bytes from
 // `cursor` up to `frontier`, not yet formatted, lie in the buffer that
@@ -68,24 +68,28 @@ struct listview {
 // then on the loop works in the list's buffer, as on a list read whole.
 class piecereader {
 public:
-    piecereader(openlist& open, const listfileops& ops, const textallocator& with, std::size_t piece) noexcept;
+    piecereader(listfileandbuffer& open, const listfileops& ops, const textallocator& with, std::size_t piece) noexcept;
+
+    // Each read hands back the view after it, which stays valid until the
+    // next read; null when the read comes up short or memory runs out.
 
     // Reads the first piece: the whole of a list no longer than a piece,
-    // into the list's buffer; false when the read comes up short or the
-    // window cannot be allocated.
-    bool start() noexcept;
+    // into the list's buffer.
+    const listview* start() noexcept;
 
-    const listview& view() const noexcept { return view_; }
+    // Reads on from the last view, whose lines before `cursor` are
+    // formatted: the next piece (all of the rest where the bytes from the
+    // cursor fill a piece, or the loop already works in the list's buffer).
+    const listview* readnextpiece(const byte* cursor) noexcept;
 
-    // Reads on from a view whose lines before `cursor` are formatted: the
-    // next piece, or all of the rest. False when the read comes up short;
-    // view() then tells nothing.
-    bool more(const byte* cursor, bool all) noexcept;
+    // Reads all of the rest of the list, as above.
+    const listview* readrest(const byte* cursor) noexcept;
 
 private:
-    bool readrest(std::size_t from, const byte* cursor) noexcept;
+    const listview* readrestafter(std::size_t from, const byte* cursor) noexcept;
+    std::size_t placeinlist(const byte* cursor) const noexcept;
 
-    openlist& open_;
+    listfileandbuffer& open_;
     const listfileops& ops_;
     std::size_t piece_;
     std::size_t size_;

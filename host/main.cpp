@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "binaryoutput.h"
 #include "checklists.h"
 #include "pluginlibrary.h"
 

@@ -1,11 +1,6 @@
 #include "pluginlibrary.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
-#else
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -94,12 +89,6 @@ std::string defaultpluginpath() {
     const auto slash = self.find_last_of("/\\");
     const std::string folder = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
     return folder + "/" + pluginfilename;
-}
-
-void setbinaryoutput() {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
 }
 
 }  // namespace headline

@@ -36,9 +36,6 @@ private:
 // headline.dll or headline.so in the folder of the running executable.
 std::string defaultpluginpath();
 
-// Standard output passes bytes unchanged (no CR LF translation on Windows).
-void setbinaryoutput();
-
 }  // namespace headline
 
 #endif

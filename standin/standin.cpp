@@ -1,5 +1,7 @@
 #include "standinhooks.h"
 
+#include "failurecountdown.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -39,30 +41,15 @@ blockmap& liveblocks() {
     return *blocks;
 }
 
-std::atomic<long> failcountdown{0};
-std::atomic<bool> failpersistent{false};
-std::atomic<bool> failhappened{false};
+headline::test::failurecountdown allocfailures;  // GlobalAlloc and GlobalReAlloc together
 std::atomic<bool> locksrefused{false};
-
-bool allocshouldfail() {
-    long n = failcountdown.load();
-    while (n > 0) {
-        if (failcountdown.compare_exchange_weak(n, n - 1)) {
-            if (n != 1) return false;
-            if (failpersistent.load()) failcountdown.store(1);
-            failhappened.store(true);
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
 extern "C" {
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
-    if (flags != GMEM_FIXED || allocshouldfail()) return nullptr;
+    if (flags != GMEM_FIXED || allocfailures.shouldfail()) return nullptr;
     if (bytes > static_cast<SIZE_T>(-1) - 8) return nullptr;
     const SIZE_T usable = (bytes + 7) & ~static_cast<SIZE_T>(7);
     void* block = std::malloc(usable == 0 ? 8 : usable);
@@ -78,7 +65,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
-    if (flags != 0 || allocshouldfail()) return nullptr;
+    if (flags != 0 || allocfailures.shouldfail()) return nullptr;
     const std::lock_guard<std::mutex> hold(livelock);
     const auto found = liveblocks().find(block);
     if (found == liveblocks().end() || bytes > found->second) return nullptr;
@@ -126,13 +113,9 @@ long standinliveblocks(void) {
     return static_cast<long>(liveblocks().size());
 }
 
-void standinfailalloc(long nth, int persistent) {
-    failpersistent.store(persistent != 0);
-    failhappened.store(false);
-    failcountdown.store(nth > 0 ? nth : 0);
-}
+void standinfailalloc(long nth, int persistent) { allocfailures.arm(nth, persistent != 0); }
 
-int standinallocfailed(void) { return failhappened.load() ? 1 : 0; }
+int standinallocfailed(void) { return allocfailures.happened() ? 1 : 0; }
 
 void standinfaillock(int on) { locksrefused.store(on != 0); }
 

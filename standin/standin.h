@@ -15,18 +15,20 @@
 
 #include <stddef.h>
 
-#if defined(__GNUC__)
-#define STANDIN_API __attribute__((visibility("default")))
+/* Each function is exported with C linkage, as KERNEL32's are. */
+#if defined(__cplusplus)
+#define STANDIN_LINKAGE extern "C"
 #else
-#define STANDIN_API
+#define STANDIN_LINKAGE
+#endif
+#if defined(__GNUC__)
+#define STANDIN_API STANDIN_LINKAGE __attribute__((visibility("default")))
+#else
+#define STANDIN_API STANDIN_LINKAGE
 #endif
 
 #define WINAPI
 #define __cdecl
-
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 typedef void* HGLOBAL;
 typedef int BOOL;
@@ -66,9 +68,5 @@ STANDIN_API SIZE_T WINAPI GlobalSize(HGLOBAL block);
 STANDIN_API UINT WINAPI GetACP(void);
 /* Fills `info` for code page 932; FALSE for any other code page. */
 STANDIN_API BOOL WINAPI GetCPInfo(UINT codepage, CPINFO* info);
-
-#ifdef __cplusplus
-}
-#endif
 
 #endif

@@ -5,10 +5,6 @@
 
 #include "standin.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
-
 /* Blocks allocated and not yet freed, over the whole process. */
 STANDIN_API long standinliveblocks(void);
 
@@ -22,9 +18,5 @@ STANDIN_API int standinallocfailed(void);
 
 /* While set, GlobalLock refuses every block. */
 STANDIN_API void standinfaillock(int on);
-
-#ifdef __cplusplus
-}
-#endif
 
 #endif

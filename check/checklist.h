@@ -1,11 +1,14 @@
 // Checking an update list: what the conversion will drop or garble in it,
 // and why. The list is read with readlist and split by the same code as
-// formatlist (splitline.h), so the check sees the lines and fields that the
-// headline shows. It changes nothing and holds nothing but the list.
+// formatlist (splitline.h, listrules.h), so the check sees the lines and
+// fields that the headline shows. It changes nothing and holds nothing but
+// the list. The library listcheck, for the headline command alone: it
+// throws std::bad_alloc, and the DLL, built without exceptions, never
+// compiles it.
 //
 // Portable, like the conversion: the code page comes in as an argument.
-#ifndef HEADLINE_CONVERSION_CHECKLIST_H
-#define HEADLINE_CONVERSION_CHECKLIST_H
+#ifndef HEADLINE_CHECK_CHECKLIST_H
+#define HEADLINE_CHECK_CHECKLIST_H
 
 #include <array>
 #include <cstddef>

@@ -5,7 +5,9 @@
 #include <iterator>
 #include <vector>
 
+#include "listrules.h"
 #include "splitline.h"
+#include "withscan.h"
 
 namespace headline {
 namespace {
@@ -124,7 +126,7 @@ private:
     }
 
     // add and sortpending are kept out of line: the loop built for SSE2
-    // (withscan in splitline.h) inlines every call it can, and findings
+    // (withscan.h) inlines every call it can, and findings
     // are few.
     [[gnu::noinline]] void add(const finding& f) {
         ++counts_.findings;
@@ -301,12 +303,13 @@ void listchecker::checklines(const byte* limit) {
     const leadcounter<scan> leads(begin_, page_.lead());
     const byte* cursor = begin_;
     linestart_ = cursor;
-    while (*cursor != 0) {  // the first zero byte ends the list
-        if (*cursor == '\n') {
-            do {
-                linestart_ = cursor;
+    while (!endslist(*cursor)) {
+        if (isblankline(cursor)) {
+            cursor = passblanklines(cursor, [this](const byte* lf) {
+                linestart_ = lf;
                 checkblankline();
-            } while (*++cursor == '\n');
+                return true;
+            });
             linestart_ = cursor;
             stops.skipto(cursor);
             continue;

@@ -1,0 +1,69 @@
+// Which scans this target builds, and what the scans share: the block of
+// bytes tested at once and its mask of places, the test of a block's tail
+// end, and the memory asked for ahead. Internal to conversion/: included by
+// the scans (portablescan.h, sse2scan.h) and what runs them.
+#ifndef HEADLINE_CONVERSION_SCANTARGET_H
+#define HEADLINE_CONVERSION_SCANTARGET_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+// SSE2 where the target always has it (every x86-64). A 32-bit x86 target
+// may run where there is none (as Windows XP does): there the loops that
+// split a list are built twice from one template, once wholly for SSE2 and
+// once without any, and the processor is asked once per list which of the
+// two to run (withscan). Built with HEADLINE_PORTABLESCAN (as a test does),
+// the portable scans only.
+#if defined(__SSE2__) && !defined(HEADLINE_PORTABLESCAN)
+#define HEADLINE_SCAN_SSE2 1
+#define HEADLINE_SCAN_SSE2ASKED 0
+#define HEADLINE_SSE2FUNCTION
+#include <emmintrin.h>
+#elif defined(__i386__) && defined(__GNUC__) && !defined(HEADLINE_PORTABLESCAN)
+#define HEADLINE_SCAN_SSE2 1
+#define HEADLINE_SCAN_SSE2ASKED 1
+#define HEADLINE_SSE2FUNCTION [[gnu::target("sse2")]]
+#include <emmintrin.h>
+#else
+#define HEADLINE_SCAN_SSE2 0
+#define HEADLINE_SCAN_SSE2ASKED 0
+#endif
+
+#include "textbuffer.h"
+
+namespace headline {
+
+// Asks for the memory a scan reaches soon, fetchahead bytes past p: the
+// scans are fast enough that the processor does not always fetch ahead in
+// time by itself. The address may lie past the list, so it is formed as an
+// integer, not by pointer arithmetic; a prefetch never faults. (Compiled
+// for a 32-bit processor without SSE, it is no instruction at all.)
+inline constexpr std::size_t fetchahead = 2048;
+inline void prefetchahead(const byte* p, std::size_t ahead = fetchahead) {
+#if defined(__GNUC__)
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + ahead));
+#else
+    (void)p;
+    (void)ahead;
+#endif
+}
+
+// The places of a block's stops, a bit per byte: a word of the target's
+// own size, so that a 32-bit processor need not handle each in halves.
+using stopmask = std::conditional_t<sizeof(std::size_t) >= 8, std::uint64_t, std::uint32_t>;
+inline constexpr int blockbytes = 8 * sizeof(stopmask);
+
+// Bit i is set where p[i] is below 0E, as TAB, LF, CR and zero are, for the
+// block from p or the bytes of it before limit.
+inline stopmask lowbytestail(const byte* p, const byte* limit) {
+    stopmask mask = 0;
+    const auto n = std::min<std::ptrdiff_t>(blockbytes, limit - p);
+    for (std::ptrdiff_t i = 0; i < n; ++i) mask |= stopmask{p[i] < 0x0E} << i;
+    return mask;
+}
+
+}  // namespace headline
+
+#endif

@@ -1,0 +1,85 @@
+// Finding the stops of a list (TAB, LF, CR and the zero byte that ends it)
+// a block at a time, with the scans as a template parameter. Internal to
+// conversion/: included by splitline.h.
+#ifndef HEADLINE_CONVERSION_STOPFINDER_H
+#define HEADLINE_CONVERSION_STOPFINDER_H
+
+#include <bit>
+#include <cstddef>
+
+#include "contract.h"
+#include "listrules.h"
+#include "scantarget.h"
+
+namespace headline {
+
+// The TABs, LFs and CRs of the list in order, up to its first zero byte.
+// Cost: a test and a branch per byte, mispredicted at nearly every stop,
+// and in realistic lists a stop comes every few bytes. Trick: a block of
+// bytes is tested at once into a mask of the bytes below 0E (stops and zero
+// bytes among them), and the stops are taken from it lowest bit first, one
+// branch per stop. Reads each byte before the text is written over it.
+template <typename scan>
+class stopfinder {
+public:
+    // [begin, limit) is readable and ends in a zero byte.
+    stopfinder(const byte* begin, const byte* limit) : block_(begin), limit_(limit), mask_(scanblock(begin)) {
+        HEADLINE_ASSERT(limit > begin && limit[-1] == 0);
+    }
+
+    // The next TAB, LF or CR; at the end of the list, its first zero byte,
+    // for good.
+    const byte* next() {
+        for (;;) {
+            while (mask_ == 0) {
+                block_ += blockbytes;
+                prefetchahead(block_);
+                mask_ = scanblock(block_);
+                if (mask_ != 0) break;
+                if constexpr (blockbytes < 64) {
+                    block_ += blockbytes;
+                    mask_ = scanblock(block_);
+                    if (mask_ != 0) break;
+                }
+                // 64 bytes without a stop: likely a long field.
+                block_ = scan::skipquiet(block_ + blockbytes, limit_) - blockbytes;
+            }
+            const byte* at = block_ + std::countr_zero(mask_);
+            const byte b = *at;
+            if (endslist(b)) return at;
+            mask_ &= mask_ - 1;
+            if (((stopbits >> b) & 1) != 0) return at;  // b is below 0E
+        }
+    }
+
+    // Passes over the stops before p.
+    void skipto(const byte* p) {
+        if (p - block_ >= blockbytes) {
+            block_ += (p - block_) / blockbytes * blockbytes;
+            mask_ = scanblock(block_);
+        }
+        mask_ &= ~stopmask{0} << (p - block_);
+    }
+
+    // Takes the scan up again at p, over a list now readable up to `limit`
+    // (a zero byte right before it), p included: the stops from p on.
+    void resume(const byte* p, const byte* limit) {
+        HEADLINE_ASSERT(limit > p && limit[-1] == 0);
+        limit_ = limit;
+        block_ = p;
+        mask_ = scanblock(p);
+    }
+
+private:
+    stopmask scanblock(const byte* p) const {
+        return limit_ - p < blockbytes ? lowbytestail(p, limit_) : scan::lowbytes(p);
+    }
+
+    const byte* block_;
+    const byte* limit_;
+    stopmask mask_;
+};
+
+}  // namespace headline
+
+#endif
