@@ -1,0 +1,342 @@
+// The viewer tested in a real window, as a person uses it: it starts
+// headlineview.exe, waits for its window, and checks only what the window
+// gives: the status line's text, the panes' row counts, and what the Edit
+// menu's commands put on the clipboard. Expected texts come from
+// headline.exe, run on the same lists.
+//   viewerdriver VIEWER HEADLINE LIST PROBLEMS [--big]
+// LIST and PROBLEMS are update lists, as the command is given them (the
+// check's lines name the list so); --big also opens a 64 MiB realistic
+// list and reads its last row. Needs a display: under Wine, an X server
+// (scripts/testwindows starts Xvfb). Prints the 64 MiB figures.
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "lists.h"
+#include "viewerids.h"
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+// Generous: under qemu a Wine process takes seconds to start.
+constexpr auto windowwait = std::chrono::seconds(120);
+constexpr auto statuswait = std::chrono::seconds(120);
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+    std::fflush(stdout);
+    if (!ok) ++failures;
+}
+
+// Standard output of a command line, run to its end.
+std::string capture(const std::string& commandline) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE reader = nullptr, writer = nullptr;
+    if (!CreatePipe(&reader, &writer, &inherit, 0)) return {};
+    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writer;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::string line = commandline;
+    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(writer);
+    std::string output;
+    if (started) {
+        char buffer[65536];
+        DWORD n = 0;
+        while (ReadFile(reader, buffer, sizeof buffer, &n, nullptr) && n > 0) output.append(buffer, n);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(reader);
+    return output;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Waits, bounded, until `done` holds; false when it never did.
+bool waitfor(const std::function<bool()>& done, clock::duration bound) {
+    const auto until = clock::now() + bound;
+    while (!done()) {
+        if (clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+struct viewerwindow {
+    PROCESS_INFORMATION process = {};
+    HWND window = nullptr;
+    HWND textpane = nullptr;
+    HWND checkpane = nullptr;
+    HWND status = nullptr;
+};
+
+struct findwindowof {
+    DWORD processid;
+    HWND found;
+};
+
+BOOL CALLBACK matchwindow(HWND window, LPARAM into) {
+    auto& search = *reinterpret_cast<findwindowof*>(into);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (owner == search.processid && std::strcmp(name, "headlineview") == 0 && IsWindowVisible(window)) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Starts `program` with `list` (none when empty) and waits for its window.
+bool startviewer(const std::string& program, const std::string& list, viewerwindow& viewer) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string line = quoted(program) + (list.empty() ? "" : " " + quoted(list));
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &viewer.process))
+        return false;
+    findwindowof search = {viewer.process.dwProcessId, nullptr};
+    waitfor([&] {
+        EnumWindows(matchwindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr || WaitForSingleObject(viewer.process.hProcess, 0) == WAIT_OBJECT_0;
+    }, windowwait);
+    viewer.window = search.found;
+    if (viewer.window == nullptr) return false;
+    viewer.textpane = GetDlgItem(viewer.window, 1);
+    viewer.checkpane = GetDlgItem(viewer.window, 2);
+    viewer.status = FindWindowExA(viewer.window, nullptr, STATUSCLASSNAMEA, nullptr);
+    return viewer.textpane != nullptr && viewer.checkpane != nullptr && viewer.status != nullptr;
+}
+
+bool alive(const viewerwindow& viewer) {
+    DWORD_PTR answer = 0;
+    return IsWindow(viewer.window) &&
+           SendMessageTimeoutA(viewer.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer) != 0;
+}
+
+std::string statustext(const viewerwindow& viewer) {
+    char text[1024] = {};
+    DWORD_PTR n = 0;
+    SendMessageTimeoutA(viewer.status, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000,
+                        &n);
+    return text;
+}
+
+bool statusstarts(const viewerwindow& viewer, const std::string& start) {
+    return waitfor([&] { return statustext(viewer).rfind(start, 0) == 0; }, statuswait);
+}
+
+bool statushas(const viewerwindow& viewer, const std::string& part) {
+    return waitfor([&] { return statustext(viewer).find(part) != std::string::npos; }, statuswait);
+}
+
+int rowcount(HWND pane) { return static_cast<int>(SendMessageA(pane, LVM_GETITEMCOUNT, 0, 0)); }
+
+bool openclipboard() {
+    return waitfor([] { return OpenClipboard(nullptr) != 0; }, std::chrono::seconds(10));
+}
+
+// The clipboard's text after the viewer ran the menu command `command`
+// (empty first, so that nothing older passes for it).
+std::string copied(const viewerwindow& viewer, int command) {
+    if (!openclipboard()) return "(the clipboard stays busy)";
+    EmptyClipboard();
+    CloseClipboard();
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(viewer.window, WM_COMMAND, static_cast<WPARAM>(command), 0, SMTO_ABORTIFHUNG, 60000, &answer);
+    if (!openclipboard()) return "(the clipboard stays busy)";
+    std::string text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
+            text = bytes;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+std::string withcrlf(const std::string& lines) {
+    std::string text;
+    for (char c : lines) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    return text;
+}
+
+std::size_t linecount(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+// A WM_DROPFILES as the shell builds it: DROPFILES, then the path and an
+// empty one, in ANSI. Built in the viewer's own memory, since a handle of
+// this process means nothing there; the viewer frees it with DragFinish.
+bool dropfile(const viewerwindow& viewer, const std::string& path) {
+    std::string block(sizeof(DROPFILES), '\0');
+    DROPFILES header = {};
+    header.pFiles = sizeof(DROPFILES);
+    std::memcpy(block.data(), &header, sizeof header);
+    block += path;
+    block.append(2, '\0');
+    void* remote = VirtualAllocEx(viewer.process.hProcess, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr) return false;
+    SIZE_T written = 0;
+    if (!WriteProcessMemory(viewer.process.hProcess, remote, block.data(), block.size(), &written)) return false;
+    return PostMessageA(viewer.window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0) != 0;
+}
+
+std::string fullpath(const std::string& path) {
+    char full[MAX_PATH * 4];
+    const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return n > 0 && n < sizeof full ? std::string(full, n) : path;
+}
+
+std::string filename(const std::string& path) {
+    const auto slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Closes the window as File > Exit does; the process must end by itself.
+void closeviewer(viewerwindow& viewer) {
+    if (viewer.window != nullptr) PostMessageA(viewer.window, WM_COMMAND, IDM_EXIT, 0);
+    DWORD status = 1;
+    const bool ended = WaitForSingleObject(viewer.process.hProcess, 60000) == WAIT_OBJECT_0 &&
+                       GetExitCodeProcess(viewer.process.hProcess, &status) && status == 0;
+    check(ended, "the viewer ends with status 0 on File > Exit");
+    if (!ended) TerminateProcess(viewer.process.hProcess, 1);
+    CloseHandle(viewer.process.hThread);
+    CloseHandle(viewer.process.hProcess);
+}
+
+// The text and check panes against the command, on one viewer: the list it
+// was started with, a dropped list, a missing one.
+void testlists(const std::string& viewerexe, const std::string& headline, const std::string& list,
+               const std::string& problems) {
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, list, viewer);
+    check(started, "the viewer's window appears, on " + list);
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    const std::string listtext = capture(quoted(headline) + " " + quoted(list));
+    check(statusstarts(viewer, filename(list) + ": " + std::to_string(linecount(listtext)) + " lines"),
+          "the status line names the list and its lines: " + statustext(viewer));
+    check(rowcount(viewer.textpane) == static_cast<int>(linecount(listtext)), "a row for each line of the text");
+    check(!listtext.empty() && copied(viewer, IDM_COPYALL) == listtext,
+          "Copy all gives headline.exe's text for " + list + ", byte for byte");
+
+    // A list dropped on the window, by the path the shell gives.
+    const std::string problemsfull = fullpath(problems);
+    check(dropfile(viewer, problemsfull), "a WM_DROPFILES is posted");
+    check(statusstarts(viewer, filename(problems) + ":"), "the dropped list converts: " + statustext(viewer));
+    const std::string problemstext = capture(quoted(headline) + " " + quoted(problemsfull));
+    check(!problemstext.empty() && copied(viewer, IDM_COPYALL) == problemstext,
+          "Copy all gives headline.exe's text for the dropped " + problems);
+    // The check runs after the rows are shown: its summary comes last.
+    const std::string findings = withcrlf(capture(quoted(headline) + " --check " + quoted(problemsfull)));
+    std::string pane;
+    waitfor([&] { return (pane = copied(viewer, IDM_COPYFINDINGS)) == findings; }, statuswait);
+    check(!findings.empty() && pane == findings, "the check pane's findings are headline --check's:\n" + pane);
+    check(rowcount(viewer.checkpane) == static_cast<int>(linecount(findings)), "a check pane row for each line");
+
+    // A missing list is told; the text shown stays.
+    check(dropfile(viewer, fullpath("no-such-list.txt")), "a WM_DROPFILES of a missing list is posted");
+    check(statushas(viewer, "no-such-list.txt: cannot convert: no such file"),
+          "the status line tells the missing list: " + statustext(viewer));
+    check(alive(viewer), "the window is alive after the missing list");
+    check(copied(viewer, IDM_COPYALL) == problemstext, "the last good text stays shown");
+    closeviewer(viewer);
+}
+
+// The viewer alone in a folder, without headline.dll.
+void testmissingplugin(const std::string& viewerexe, const std::string& list) {
+    CreateDirectoryA("viewernoplugin", nullptr);
+    const std::string lone = fullpath("viewernoplugin\\headlineview.exe");
+    check(CopyFileA(viewerexe.c_str(), lone.c_str(), FALSE) != 0, "the viewer copied to a folder without the plug-in");
+    viewerwindow viewer;
+    const bool started = startviewer(lone, list, viewer);
+    check(started, "the viewer's window appears without its plug-in");
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    check(statushas(viewer, "cannot load the plug-in"), "the status line tells the missing plug-in: " + statustext(viewer));
+    check(alive(viewer), "the window is alive without its plug-in");
+    check(rowcount(viewer.textpane) == 0, "no rows without a plug-in");
+    closeviewer(viewer);
+}
+
+double mebibytes(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// A 64 MiB realistic list dropped on the window: its last row is read
+// through Edit > Copy after End in the text pane. Prints the time from the
+// drop to the status line that follows the rows, and the peak memory.
+void testbiglist(const std::string& viewerexe, const std::string& headline) {
+    const auto shape = headline::bench::namedlist("realistic-64M");
+    const std::string big = fullpath("viewer-realistic-64M.txt");
+    check(shape && headline::bench::writelist(*shape, big), "a 64 MiB realistic list is written");
+    const std::string bigtext = capture(quoted(headline) + " " + quoted(big));
+    const auto lastrow = bigtext.rfind('\n', bigtext.size() >= 2 ? bigtext.size() - 2 : 0);
+    const std::string last = lastrow == std::string::npos ? bigtext : bigtext.substr(lastrow + 1);
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, "", viewer);
+    check(started, "the viewer's window appears");
+    if (!started) return;
+    const auto dropped = clock::now();
+    check(dropfile(viewer, big), "a WM_DROPFILES of the 64 MiB list is posted");
+    const bool shown = statusstarts(viewer, filename(big) + ": " + std::to_string(linecount(bigtext)) + " lines");
+    const auto firstrows = clock::now();
+    check(shown, "the 64 MiB list converts: " + statustext(viewer));
+    check(rowcount(viewer.textpane) == static_cast<int>(linecount(bigtext)), "a row for each of its lines");
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(viewer.textpane, WM_KEYDOWN, VK_END, 0, SMTO_ABORTIFHUNG, 10000, &answer);
+    check(!last.empty() && copied(viewer, IDM_COPY) == last, "End, then Copy gives its last row: " + last);
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(viewer.process.hProcess, &memory, sizeof memory);
+    std::printf("64 MiB list: %zu bytes of text, %zu rows; first rows %lld ms after the drop; viewer's peak working "
+                "set %.1f MiB, peak private bytes %.1f MiB\n",
+                bigtext.size(), linecount(bigtext),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(firstrows - dropped).count()),
+                mebibytes(memory.PeakWorkingSetSize), mebibytes(memory.PeakPagefileUsage));
+    closeviewer(viewer);
+    DeleteFileA(big.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5 || argc > 6 || (argc == 6 && std::strcmp(argv[5], "--big") != 0)) {
+        std::fputs("usage: viewerdriver VIEWER HEADLINE LIST PROBLEMS [--big]\n", stderr);
+        return 2;
+    }
+    if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0)
+        std::puts("note: no DISPLAY in the environment; under Wine the window needs an X server (scripts/testwindows)");
+    const std::string viewerexe = fullpath(argv[1]);
+    const std::string headline = fullpath(argv[2]);
+    testlists(viewerexe, headline, argv[3], argv[4]);
+    testmissingplugin(viewerexe, argv[3]);
+    if (argc == 6) testbiglist(viewerexe, headline);
+    std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
+    return failures == 0 ? 0 : 1;
+}
