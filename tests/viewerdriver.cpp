@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdio>
@@ -302,23 +303,33 @@ void testbiglist(const std::string& viewerexe, const std::string& headline) {
     const bool started = startviewer(viewerexe, "", viewer);
     check(started, "the viewer's window appears");
     if (!started) return;
+    PROCESS_MEMORY_COUNTERS before = {};
+    before.cb = sizeof before;
+    GetProcessMemoryInfo(viewer.process.hProcess, &before, sizeof before);
     const auto dropped = clock::now();
     check(dropfile(viewer, big), "a WM_DROPFILES of the 64 MiB list is posted");
     const bool shown = statusstarts(viewer, filename(big) + ": " + std::to_string(linecount(bigtext)) + " lines");
     const auto firstrows = clock::now();
     check(shown, "the 64 MiB list converts: " + statustext(viewer));
     check(rowcount(viewer.textpane) == static_cast<int>(linecount(bigtext)), "a row for each of its lines");
+    // The check pane fills after the rows; its summary is the last row.
+    check(waitfor([&] { return rowcount(viewer.checkpane) > 0; }, statuswait), "the check pane fills");
+    const auto checked = clock::now();
     DWORD_PTR answer = 0;
     SendMessageTimeoutA(viewer.textpane, WM_KEYDOWN, VK_END, 0, SMTO_ABORTIFHUNG, 10000, &answer);
     check(!last.empty() && copied(viewer, IDM_COPY) == last, "End, then Copy gives its last row: " + last);
-    PROCESS_MEMORY_COUNTERS memory = {};
-    memory.cb = sizeof memory;
-    GetProcessMemoryInfo(viewer.process.hProcess, &memory, sizeof memory);
-    std::printf("64 MiB list: %zu bytes of text, %zu rows; first rows %lld ms after the drop; viewer's peak working "
-                "set %.1f MiB, peak private bytes %.1f MiB\n",
-                bigtext.size(), linecount(bigtext),
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(firstrows - dropped).count()),
-                mebibytes(memory.PeakWorkingSetSize), mebibytes(memory.PeakPagefileUsage));
+    PROCESS_MEMORY_COUNTERS after = {};
+    after.cb = sizeof after;
+    GetProcessMemoryInfo(viewer.process.hProcess, &after, sizeof after);
+    const auto since = [&](clock::time_point t) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(t - dropped).count());
+    };
+    std::printf("64 MiB list: %zu bytes of list, %zu bytes of text, %zu rows; after the drop: first rows at %lld ms, "
+                "the check's findings at %lld ms; the viewer's peak working set %.1f MiB before the drop, %.1f MiB "
+                "after; peak private bytes %.1f MiB, then %.1f MiB\n",
+                shape ? shape->size : 0, bigtext.size(), linecount(bigtext), since(firstrows), since(checked),
+                mebibytes(before.PeakWorkingSetSize), mebibytes(after.PeakWorkingSetSize),
+                mebibytes(before.PeakPagefileUsage), mebibytes(after.PeakPagefileUsage));
     closeviewer(viewer);
     DeleteFileA(big.c_str());
 }

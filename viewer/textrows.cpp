@@ -23,6 +23,7 @@ void textrows::take(HGLOBAL block, std::size_t length) {
             if (static_cast<std::size_t>(next - at) > longest) longest = static_cast<std::size_t>(next - at);
             at = next;
         }
+        starts.push_back(static_cast<std::uint32_t>(length));  // where a row after the last would start
     } catch (...) {
         GlobalUnlock(block);
         throw;
@@ -49,16 +50,16 @@ void textrows::release() {
 }
 
 std::string_view textrows::row(std::size_t i) const {
-    if (i >= starts_.size()) return {};
-    std::size_t stop = end(i);
+    if (i >= rows()) return {};
+    std::size_t stop = starts_[i + 1];
     if (stop > starts_[i] && text_[stop - 1] == '\n') --stop;
     if (stop > starts_[i] && text_[stop - 1] == '\r') --stop;
     return {text_ + starts_[i], stop - starts_[i]};
 }
 
 std::string_view textrows::span(std::size_t first, std::size_t last) const {
-    if (first > last || last >= starts_.size()) return {};
-    return {text_ + starts_[first], end(last) - starts_[first]};
+    if (first > last || last >= rows()) return {};
+    return {text_ + starts_[first], starts_[last + 1] - starts_[first]};
 }
 
 }  // namespace headlineview

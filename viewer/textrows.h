@@ -28,7 +28,7 @@ public:
     // Frees the block: no text, no rows.
     void release();
 
-    std::size_t rows() const { return starts_.size(); }
+    std::size_t rows() const { return starts_.empty() ? 0 : starts_.size() - 1; }
     std::size_t length() const { return length_; }
     // The longest row's bytes, for the width of the pane's column.
     std::size_t longest() const { return longest_; }
@@ -39,13 +39,13 @@ public:
     std::string_view all() const { return {text_, length_}; }
 
 private:
-    std::size_t end(std::size_t i) const { return i + 1 < starts_.size() ? starts_[i + 1] : length_; }
-
     HGLOBAL block_ = nullptr;
     const char* text_ = nullptr;
     std::size_t length_ = 0;
     std::size_t longest_ = 0;
-    // The text is below 2 GiB (lengths are 32-bit): 4 bytes a row.
+    // Where each row starts, then the text's length, so that row i ends
+    // where row i + 1 starts. The text is below 2 GiB (lengths are
+    // 32-bit): 4 bytes a row.
     std::vector<std::uint32_t> starts_;
 };
 
