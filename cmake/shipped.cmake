@@ -2,8 +2,8 @@
 # headlineview.exe, is built by the win32 thread model compilers, so that it
 # carries no thread library; GoogleTest needs the posix ones. So a sub-build
 # of this source with the win32 compilers makes those three into this
-# build's bin/, and the
-# tests load them there: they run on the very files that ship.
+# build's bin/, and the tests load them there: they run on the very files
+# that ship.
 include(ExternalProject)
 set(shippedbin ${CMAKE_BINARY_DIR}/bin)
 ExternalProject_Add(shipped
