@@ -3,7 +3,8 @@
 // gives: the status line's text, the panes' row counts, and what the Edit
 // menu's commands put on the clipboard. Expected texts come from
 // headline.exe, run on the same lists.
-//   viewerdriver VIEWER HEADLINE LIST PROBLEMS [--big]
+//   viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big]
+// FAKEPLUGIN: a DLL with the four exports that serves another version.
 // LIST and PROBLEMS are update lists, as the command is given them (the
 // check's lines name the list so); --big also opens a 64 MiB realistic
 // list and reads its last row. Needs a display: under Wine, an X server
@@ -269,21 +270,27 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
     closeviewer(viewer);
 }
 
-// The viewer alone in a folder, without headline.dll.
-void testmissingplugin(const std::string& viewerexe, const std::string& list) {
-    CreateDirectoryA("viewernoplugin", nullptr);
-    const std::string lone = fullpath("viewernoplugin\\headlineview.exe");
-    check(CopyFileA(viewerexe.c_str(), lone.c_str(), FALSE) != 0, "the viewer copied to a folder without the plug-in");
+// The viewer in a folder of its own, with `plugin` copied there as
+// headline.dll (none when empty): the status line tells `told`, and the
+// window stays alive with no rows.
+void testbadplugin(const std::string& viewerexe, const std::string& list, const std::string& folder,
+                   const std::string& plugin, const std::string& told) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string lone = fullpath(folder + "\\headlineview.exe");
+    bool copied = CopyFileA(viewerexe.c_str(), lone.c_str(), FALSE) != 0;
+    if (!plugin.empty())
+        copied = copied && CopyFileA(plugin.c_str(), fullpath(folder + "\\headline.dll").c_str(), FALSE) != 0;
+    check(copied, "the viewer copied to " + folder);
     viewerwindow viewer;
     const bool started = startviewer(lone, list, viewer);
-    check(started, "the viewer's window appears without its plug-in");
+    check(started, "the viewer's window appears in " + folder);
     if (!started) {
         if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
         return;
     }
-    check(statushas(viewer, "cannot load the plug-in"), "the status line tells the missing plug-in: " + statustext(viewer));
-    check(alive(viewer), "the window is alive without its plug-in");
-    check(rowcount(viewer.textpane) == 0, "no rows without a plug-in");
+    check(statushas(viewer, told), "the status line tells it: " + statustext(viewer));
+    check(alive(viewer), "the window is alive");
+    check(rowcount(viewer.textpane) == 0, "no rows");
     closeviewer(viewer);
 }
 
@@ -337,17 +344,19 @@ void testbiglist(const std::string& viewerexe, const std::string& headline) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5 || argc > 6 || (argc == 6 && std::strcmp(argv[5], "--big") != 0)) {
-        std::fputs("usage: viewerdriver VIEWER HEADLINE LIST PROBLEMS [--big]\n", stderr);
+    if (argc < 6 || argc > 7 || (argc == 7 && std::strcmp(argv[6], "--big") != 0)) {
+        std::fputs("usage: viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big]\n", stderr);
         return 2;
     }
     if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0)
         std::puts("note: no DISPLAY in the environment; under Wine the window needs an X server (scripts/testwindows)");
     const std::string viewerexe = fullpath(argv[1]);
     const std::string headline = fullpath(argv[2]);
-    testlists(viewerexe, headline, argv[3], argv[4]);
-    testmissingplugin(viewerexe, argv[3]);
-    if (argc == 6) testbiglist(viewerexe, headline);
+    const std::string list = argv[4];
+    testlists(viewerexe, headline, list, argv[5]);
+    testbadplugin(viewerexe, list, "viewernoplugin", "", "cannot load the plug-in");
+    testbadplugin(viewerexe, list, "viewerwrongplugin", fullpath(argv[3]), "serves \"HEADLINE/2.0\", not HEADLINE/1.0");
+    if (argc == 7) testbiglist(viewerexe, headline);
     std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
     return failures == 0 ? 0 : 1;
 }
