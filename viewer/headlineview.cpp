@@ -395,7 +395,7 @@ void ondestroy() {
     PostQuitMessage(0);
 }
 
-LRESULT CALLBACK windowproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT handlemessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_CREATE: return oncreate(window) ? 0 : -1;
     case WM_SIZE: onsize(LOWORD(lparam), HIWORD(lparam)); return 0;
@@ -406,6 +406,17 @@ LRESULT CALLBACK windowproc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     case checkmessage: oncheck(); return 0;
     case WM_DESTROY: ondestroy(); return 0;
     default: return DefWindowProcA(window, message, wparam, lparam);
+    }
+}
+
+// No exception may leave a window procedure: Windows's frames lie between
+// it and the message loop. Memory that runs out is told, the window lives.
+LRESULT CALLBACK windowproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    try {
+        return handlemessage(window, message, wparam, lparam);
+    } catch (const std::bad_alloc&) {
+        SendMessageA(app.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("memory ran out; the text shown stays"));
+        return 0;
     }
 }
 
