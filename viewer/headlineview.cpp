@@ -233,15 +233,22 @@ void onselectall() {
     SendMessageA(pane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
 }
 
-void onopen() {
-    char path[MAX_PATH * 4] = {};
+// A file dialog's settings, owned by the window, into `path`.
+OPENFILENAMEA filedialog(char* path, DWORD size, const char* filter, DWORD flags) {
     OPENFILENAMEA dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = app.window;
-    dialog.lpstrFilter = "Update lists (*.txt)\0*.txt\0All files\0*.*\0";
+    dialog.lpstrFilter = filter;
     dialog.lpstrFile = path;
-    dialog.nMaxFile = sizeof path;
-    dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    dialog.nMaxFile = size;
+    dialog.Flags = flags | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    return dialog;
+}
+
+void onopen() {
+    char path[MAX_PATH * 4] = {};
+    OPENFILENAMEA dialog =
+        filedialog(path, sizeof path, "Update lists (*.txt)\0*.txt\0All files\0*.*\0", OFN_FILEMUSTEXIST);
     if (GetOpenFileNameA(&dialog)) openlist(path);
 }
 
@@ -249,14 +256,9 @@ void onopen() {
 void onsavetext() {
     if (app.shown.empty()) return;
     char path[MAX_PATH * 4] = {};
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = app.window;
-    dialog.lpstrFilter = "Headline text (*.txt)\0*.txt\0All files\0*.*\0";
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = sizeof path;
+    OPENFILENAMEA dialog =
+        filedialog(path, sizeof path, "Headline text (*.txt)\0*.txt\0All files\0*.*\0", OFN_OVERWRITEPROMPT);
     dialog.lpstrDefExt = "txt";
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameA(&dialog)) return;
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
