@@ -229,6 +229,67 @@ void closeviewer(viewerwindow& viewer) {
     CloseHandle(viewer.process.hProcess);
 }
 
+struct finddialogof {
+    DWORD processid;
+    HWND found;
+};
+
+BOOL CALLBACK matchdialog(HWND window, LPARAM into) {
+    auto& search = *reinterpret_cast<finddialogof*>(into);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (owner == search.processid && std::strcmp(name, "#32770") == 0 && IsWindowVisible(window)) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK firstedit(HWND window, LPARAM into) {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "Edit") != 0 || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(into) = window;
+    return FALSE;
+}
+
+std::string readfile(const std::string& path) {
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// File > Save text as, as a person answers its dialog: the file name typed,
+// then OK.
+std::string savedtext(const viewerwindow& viewer, const std::string& path) {
+    DeleteFileA(path.c_str());
+    PostMessageA(viewer.window, WM_COMMAND, IDM_SAVETEXT, 0);
+    finddialogof search = {viewer.process.dwProcessId, nullptr};
+    waitfor([&] {
+        EnumWindows(matchdialog, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    }, windowwait);
+    if (search.found == nullptr) return "(no file dialog)";
+    HWND name = nullptr;
+    waitfor([&] {
+        EnumChildWindows(search.found, firstedit, reinterpret_cast<LPARAM>(&name));
+        return name != nullptr;
+    }, std::chrono::seconds(30));
+    if (name == nullptr) return "(no file name box)";
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_ABORTIFHUNG, 10000, &answer);
+    PostMessageA(search.found, WM_COMMAND, IDOK, 0);
+    waitfor([&] { return statustext(viewer).find("saved the text") != std::string::npos; }, statuswait);
+    return readfile(path);
+}
+
 // The text and check panes against the command, on one viewer: the list it
 // was started with, a dropped list, a missing one.
 void testlists(const std::string& viewerexe, const std::string& headline, const std::string& list,
@@ -254,6 +315,8 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
     const std::string problemstext = capture(quoted(headline) + " " + quoted(problemsfull));
     check(!problemstext.empty() && copied(viewer, IDM_COPYALL) == problemstext,
           "Copy all gives headline.exe's text for the dropped " + problems);
+    const std::string saved = savedtext(viewer, fullpath("viewer-saved.txt"));
+    check(saved == problemstext, "File > Save text as writes headline.exe's text: " + statustext(viewer));
     // The check runs after the rows are shown: its summary comes last.
     const std::string findings = withcrlf(capture(quoted(headline) + " --check " + quoted(problemsfull)));
     std::string pane;
