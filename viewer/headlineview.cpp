@@ -134,15 +134,20 @@ void openlist(const std::string& path) {
     }
     app.shown = path;
     showtitle();
+    // A new text: no row of the old one stays selected, and it shows from its top.
+    LVITEMA unselected = {};
+    unselected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(app.textpane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&unselected));
     SendMessageA(app.textpane, LVM_SETITEMCOUNT, app.text.rows(), 0);
+    if (app.text.rows() > 0) SendMessageA(app.textpane, LVM_ENSUREVISIBLE, 0, FALSE);
     fittextcolumn();
     InvalidateRect(app.textpane, nullptr, TRUE);
     const double milliseconds = 1000.0 * static_cast<double>(stop.QuadPart - start.QuadPart) /
                                 static_cast<double>(frequency.QuadPart);
     char figures[160];
-    std::snprintf(figures, sizeof figures, ": %lu lines, %lu bytes of text, converted in %.1f ms; plug-in ",
-                  static_cast<unsigned long>(app.text.rows()), static_cast<unsigned long>(app.text.length()),
-                  milliseconds);
+    std::snprintf(figures, sizeof figures, ": %lu %s, %lu bytes of text, converted in %.1f ms; plug-in ",
+                  static_cast<unsigned long>(app.text.rows()), app.text.rows() == 1 ? "line" : "lines",
+                  static_cast<unsigned long>(app.text.length()), milliseconds);
     setstatus(filename(path) + figures + app.plugin.version());
     clearfindings();
     PostMessageA(app.window, checkmessage, 0, 0);
