@@ -339,7 +339,10 @@ std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const text
     if (!open) return std::nullopt;
     piecereader reader{*open, ops, with, piece};
     if (!reader.start()) return std::nullopt;
-    return formatread(open->list, lead, maxtextlength, reader.view(), &reader);
+    auto text = formatread(open->list, lead, maxtextlength, reader.view(), &reader);
+    // The text is whole only if the list did not change while it was read.
+    if (!text || !unchangedsinceopened(*open, ops)) return std::nullopt;
+    return text;
 }
 
 }  // namespace headline

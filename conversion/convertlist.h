@@ -43,7 +43,8 @@ inline constexpr std::size_t fixedlinelength = 12;
 // stored, followed by two zero bytes, into a buffer from `with`; `length`
 // is the file's length. Fails (nullopt) when the file cannot be opened, is
 // not a regular file, its length cannot be taken or held in memory, the
-// buffer cannot be allocated, or the read comes up short. The path is
+// buffer cannot be allocated, the read comes up short, or the file's length
+// or times differ after the read from what they were at the open. The path is
 // released once the open has been tried; the file is closed on every path.
 std::optional<bytes> readlist(bytes path, const textallocator& with = heapallocator,
                               const listfileops& ops = stdlistfileops) noexcept;
@@ -66,7 +67,9 @@ inline constexpr std::size_t listpiece = std::size_t{256} << 10;
 // its length + 1 bytes from `with`, or nullopt with nothing left
 // allocated; text, buffers and failures are those of readlist and
 // formatlist on the whole list (a read that comes up short fails it, even
-// past a zero byte that ends the list). The path is released either way.
+// past a zero byte that ends the list, and so does a list whose length or
+// times differ after the last read from what they were at the open: it
+// changed while it was read). The path is released either way.
 std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with = heapallocator,
                                  const listfileops& ops = stdlistfileops, std::size_t piece = listpiece) noexcept;
 

@@ -1,7 +1,9 @@
-// What the system says of a file, on Windows and elsewhere alike: whether it
-// is a regular file, a folder or something else, and a regular file's
-// length. readlist asks it of the open file (listfile.cpp); headline --check
-// asks it of a path, to tell why a list could not be read.
+// What the C runtime says of a file, on Windows and elsewhere alike: whether
+// it is a regular file, a folder or something else, a regular file's length
+// and its last write and change times. readlist and convertlist ask it of
+// the open file (listfile.cpp); headline --check asks it of a path, to tell
+// why a list could not be read. The C runtime's calls only: the Windows
+// interface stays with the plug-in.
 #ifndef HEADLINE_CONVERSION_FILESTATUS_H
 #define HEADLINE_CONVERSION_FILESTATUS_H
 
@@ -15,7 +17,9 @@ namespace headline {
 struct filestatus {
     enum class type { regular, folder, other };
     type kind = type::other;
-    std::uint64_t length = 0;  // of a regular file
+    std::uint64_t length = 0;   // of a regular file
+    std::uint64_t written = 0;  // last write: nanoseconds where POSIX tells them, else seconds
+    std::uint64_t changed = 0;  // last change of content or status (on Windows, creation)
 };
 
 namespace detail {
@@ -23,10 +27,17 @@ namespace detail {
 using statbuffer = struct _stati64;
 inline bool isregular(const statbuffer& st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
 inline bool isfolder(const statbuffer& st) { return (st.st_mode & _S_IFMT) == _S_IFDIR; }
+inline std::uint64_t writetime(const statbuffer& st) { return static_cast<std::uint64_t>(st.st_mtime); }
+inline std::uint64_t changetime(const statbuffer& st) { return static_cast<std::uint64_t>(st.st_ctime); }
 #else
 using statbuffer = struct stat;
 inline bool isregular(const statbuffer& st) { return S_ISREG(st.st_mode); }
 inline bool isfolder(const statbuffer& st) { return S_ISDIR(st.st_mode); }
+inline std::uint64_t nanoseconds(const timespec& t) {
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
+}
+inline std::uint64_t writetime(const statbuffer& st) { return nanoseconds(st.st_mtim); }
+inline std::uint64_t changetime(const statbuffer& st) { return nanoseconds(st.st_ctim); }
 #endif
 
 inline filestatus describe(const statbuffer& st) {
@@ -37,6 +48,8 @@ inline filestatus describe(const statbuffer& st) {
     } else if (isfolder(st)) {
         status.kind = filestatus::type::folder;
     }
+    status.written = writetime(st);
+    status.changed = changetime(st);
     return status;
 }
 }  // namespace detail

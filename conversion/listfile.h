@@ -1,5 +1,6 @@
-// File access for readlist, as a table of functions so that tests can make
-// opening, taking the length and reading fail or come up short on purpose.
+// File access for readlist and convertlist, as a table of functions so that
+// tests can make opening, taking the status and reading fail, come up short
+// or meet a list that changes, on purpose.
 #ifndef HEADLINE_CONVERSION_LISTFILE_H
 #define HEADLINE_CONVERSION_LISTFILE_H
 
@@ -9,18 +10,35 @@
 
 namespace headline {
 
+// What the system tells of an open regular file: its length, and when it
+// was last written and last changed, in the system's own ticks at the
+// finest grain it keeps (0 where it keeps no such time). Taken when a list
+// is opened and again after its last read: a writer in between changes at
+// least one of them, so a list read as a mix of two lists is never taken
+// for one.
+struct liststatus {
+    std::uint64_t length = 0;
+    std::uint64_t written = 0;
+    std::uint64_t changed = 0;
+    friend bool operator==(const liststatus&, const liststatus&) = default;
+};
+
 struct listfileops {
-    // Opens for reading in binary mode ("rb"); null on failure.
+    // Opens for reading in binary mode ("rb") without waiting for another
+    // process (a FIFO with no writer opens at once, and then fails the
+    // status); null on failure.
     std::FILE* (*open)(const char* path);
-    // The length of an open regular file; false when it cannot be taken
-    // (not a regular file, or the system cannot say).
-    bool (*length)(std::FILE* file, std::uint64_t& length);
+    // The status of an open regular file; false when it is not one or the
+    // system cannot say.
+    bool (*status)(std::FILE* file, liststatus& status);
     // Reads up to `count` bytes; returns how many arrived.
     std::size_t (*read)(std::FILE* file, void* into, std::size_t count);
     void (*close)(std::FILE* file);
 };
 
-// The C runtime's stdio.
+// The C runtime's stdio, with the system's status of an open file: to the
+// nanosecond where the C runtime tells it (POSIX), to the second on
+// Windows, whose plug-in asks the file's handle instead (plugin/).
 extern const listfileops stdlistfileops;
 
 }  // namespace headline

@@ -14,17 +14,22 @@ std::optional<openlist> startlist(bytes path, const textallocator& with, const l
     path.data.reset();
     if (!file) return std::nullopt;
 
-    std::uint64_t length = 0;
-    if (!ops.length(file.get(), length)) return std::nullopt;
-    if (length > std::numeric_limits<std::size_t>::max() - 2) return std::nullopt;
-    const auto size = static_cast<std::size_t>(length);
+    liststatus opened;
+    if (!ops.status(file.get(), opened)) return std::nullopt;
+    if (opened.length > std::numeric_limits<std::size_t>::max() - 2) return std::nullopt;
+    const auto size = static_cast<std::size_t>(opened.length);
 
     bytes list = allocatebytes(size + 2, with);
     if (!list.data) return std::nullopt;
     list.length = size;
     list.data[size] = 0;
     list.data[size + 1] = 0;
-    return openlist{std::move(file), std::move(list)};
+    return openlist{std::move(file), opened, std::move(list)};
+}
+
+bool unchangedsinceopened(const openlist& open, const listfileops& ops) noexcept {
+    liststatus now;
+    return ops.status(open.file.get(), now) && now == open.opened;
 }
 
 bool readpiece(openlist& open, const listfileops& ops, std::size_t from, std::size_t to) noexcept {
@@ -87,7 +92,7 @@ bool piecereader::readrest(std::size_t from, const byte* cursor) noexcept {
 
 std::optional<bytes> readlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
     auto open = startlist(std::move(path), with, ops);
-    if (!open || !readpiece(*open, ops, 0, open->list.length)) return std::nullopt;
+    if (!open || !readpiece(*open, ops, 0, open->list.length) || !unchangedsinceopened(*open, ops)) return std::nullopt;
     return std::move(open->list);  // the file closes on return
 }
 

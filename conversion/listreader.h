@@ -19,17 +19,25 @@ struct fileclose {
     void operator()(std::FILE* f) const { ops->close(f); }
 };
 
-// An open list file and the buffer it is read into: its length and two
-// zero bytes, which stand there before any byte is read.
+// An open list file, its status when it was opened, and the buffer it is
+// read into: its length and two zero bytes, which stand there before any
+// byte is read.
 struct openlist {
     std::unique_ptr<std::FILE, fileclose> file;
+    liststatus opened;
     bytes list;
 };
 
 // Opens the file at `path` (released once the open has been tried), takes
-// its length and allocates its buffer from `with`; nullopt, with the file
+// its status and allocates its buffer from `with`; nullopt, with the file
 // closed, when any of them fails.
 std::optional<openlist> startlist(bytes path, const textallocator& with, const listfileops& ops) noexcept;
+
+// Asks the open file again, after its last read: true when its status is
+// what it was when it was opened. A list written to while it was read
+// (rewritten, cut, grown) was read as a mix of two lists, which no text
+// may come from.
+bool unchangedsinceopened(const openlist& open, const listfileops& ops) noexcept;
 
 // Reads the list's bytes from `from` up to `to`; false when they do not all
 // arrive.

@@ -48,7 +48,7 @@ std::string whyunreadable(const std::string& path) {
     std::FILE* file = stdlistfileops.open(path.c_str());
     if (file == nullptr) return std::string("cannot open it: ") + std::strerror(errno);
     stdlistfileops.close(file);
-    return "cannot read it in full";
+    return "cannot read it in full, or it changed while it was read";
 }
 
 void printsummary(const std::string& list, const checkcounts& counts, const checkcodepage& page) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "convertlist.h"
+#include "listfiles.h"
 #include "systemcodepage.h"
 
 namespace {
@@ -72,7 +73,7 @@ HGLOBAL __cdecl execute(HGLOBAL path, headlineint* length) {
     if (!pathtext) return path;
     // A zero byte inside the given count ends the path, as in any C string.
     // The whole conversion runs here, on the caller's thread.
-    auto text = headline::convertlist(std::move(*pathtext), systemleadbytes, globalallocator);
+    auto text = headline::convertlist(std::move(*pathtext), systemleadbytes, globalallocator, headline::pluginlistfiles);
     if (!text) return path;
 
     GlobalFree(path);

@@ -13,6 +13,7 @@
 
 #include "convertlist.h"
 #include "countingnew.h"
+#include "fakelistfile.h"
 #include "fixture.h"
 #include "loadedlist.h"
 
@@ -163,8 +164,8 @@ constexpr textallocator filledallocator = {allocatefilled, keepfilled, releasefi
 
 std::optional<std::string> convertinpieces(const std::string& list, const leadbyteset& lead, std::size_t piece,
                                            std::size_t delivers = SIZE_MAX) {
-    const auto text =
-        convertlist(test::pathtext("in memory"), lead, filledallocator, test::memoryfile::ops(list, delivers), piece);
+    const auto text = convertlist(test::pathtext("in memory"), lead, filledallocator,
+                                  test::fakelistfile::ops({.delivers = delivers}, list), piece);
     if (!text) return std::nullopt;
     return std::string(text->data.get(), text->length);
 }
@@ -321,9 +322,9 @@ TEST(convertlist, readstherestatonce) {
     const std::string fitting = "x\t" + std::string(20, 'y') + "\tz\n";  // its text fits in its place
     EXPECT_EQ(convertinpieces(fitting + longline, leadbytes932(), 16),
               headlineline("x", "z") + headlineline("a", std::string(1024, 'c')));
-    EXPECT_LE(test::memoryfile::reads, 4);  // three pieces, then the rest
+    EXPECT_LE(test::fakelistfile::reads, 4);  // three pieces, then the rest
     EXPECT_EQ(convertinpieces(std::string(1000, '\n'), leadbytes932(), 16)->size(), 1000 * fixedlinelength);
-    EXPECT_EQ(test::memoryfile::reads, 2);
+    EXPECT_EQ(test::fakelistfile::reads, 2);
 }
 
 // A read that comes up short in a later piece fails the conversion, with
@@ -343,6 +344,9 @@ TEST(convertlist, shortpiecefails) {
         // while the rest is still to be read.
         {"zerobyteaftertextthatfits", "a\t" + std::string(20, 'u') + "\tc\n\0"s + repeated("x\ty\tz\n", 8), 32},
         {"blanklinesoutgrow", std::string(40, '\n') + "a\tb\tc\n", 4},
+        // Lines shorter than a piece whose text fits: every piece is read
+        // into the window, the last one too, and that is where it stops.
+        {"windowlastpiece", repeated("x\t" + std::string(20, 'y') + "\tz\n", 4), 32},
     };
     for (const shortcase& c : cases) {
         ASSERT_TRUE(convertinpieces(c.list, leadbytes932(), c.piece)) << c.name;
@@ -354,37 +358,6 @@ TEST(convertlist, shortpiecefails) {
         }
     }
 }
-
-// File access that fails or comes up short where a test says.
-struct fakefile {
-    static inline char object = 0;
-    static inline std::FILE* const handle = reinterpret_cast<std::FILE*>(&object);
-    static inline bool opens = true;
-    static inline bool haslength = true;
-    static inline std::uint64_t length = 0;
-    static inline std::size_t delivers = 0;
-    static inline int openfiles = 0;
-
-    static listfileops ops() {
-        return {
-            [](const char*) -> std::FILE* {
-                if (!opens) return nullptr;
-                ++openfiles;
-                return handle;
-            },
-            [](std::FILE*, std::uint64_t& n) {
-                n = length;
-                return haslength;
-            },
-            [](std::FILE*, void* into, std::size_t count) {
-                const std::size_t n = std::min(count, delivers);
-                std::memset(into, 'a', n);
-                return n;
-            },
-            [](std::FILE*) { --openfiles; },
-        };
-    }
-};
 
 struct iocase {
     const char* name;
@@ -398,19 +371,16 @@ class iofailures : public testing::TestWithParam<iocase> {};
 
 TEST_P(iofailures, failcleanly) {
     const iocase& c = GetParam();
-    fakefile::opens = c.opens;
-    fakefile::haslength = c.haslength;
-    fakefile::length = c.length;
-    fakefile::delivers = c.delivers;
-    fakefile::openfiles = 0;
+    const test::fakelistfile::settings how{
+        .opens = c.opens, .hasstatus = c.haslength, .length = c.length, .fill = 'a', .delivers = c.delivers};
     const long before = test::liveallocations();
-    EXPECT_FALSE(convert("any", leadbytes932(), fakefile::ops()));
+    EXPECT_FALSE(convert("any", leadbytes932(), test::fakelistfile::ops(how)));
     EXPECT_EQ(test::liveallocations(), before);
-    EXPECT_EQ(fakefile::openfiles, 0);
+    EXPECT_EQ(test::fakelistfile::openfiles, 0);
     // readlist by itself, as the check reads a list.
-    EXPECT_FALSE(readlist(test::pathtext("any"), heapallocator, fakefile::ops()));
+    EXPECT_FALSE(readlist(test::pathtext("any"), heapallocator, test::fakelistfile::ops(how)));
     EXPECT_EQ(test::liveallocations(), before);
-    EXPECT_EQ(fakefile::openfiles, 0);
+    EXPECT_EQ(test::fakelistfile::openfiles, 0);
 }
 
 const iocase iocases[] = {
@@ -430,29 +400,16 @@ TEST(convertlist, textpast32bitlengthfails) {
     // runs out of memory first; either way the conversion fails cleanly.
     constexpr std::size_t lines = (std::size_t{1} << 31) / fixedlinelength + 1;
     static_assert(lines * fixedlinelength > maxtextlength && (lines - 1) * fixedlinelength <= maxtextlength);
-    const listfileops blanklines = {
-        [](const char*) { return fakefile::handle; },
-        [](std::FILE*, std::uint64_t& n) {
-            n = lines;
-            return true;
-        },
-        [](std::FILE*, void* into, std::size_t count) {
-            std::memset(into, '\n', count);
-            return count;
-        },
-        [](std::FILE*) {},
-    };
+    const listfileops blanklines = test::fakelistfile::ops({.length = lines, .fill = '\n'});
     const long before = test::liveallocations();
     EXPECT_FALSE(convertlist(test::pathtext("any"), leadbytes932(), heapallocator, blanklines));
     EXPECT_EQ(test::liveallocations(), before);
 }
 
 TEST(readlist, fakefilereadsinfull) {
-    fakefile::opens = fakefile::haslength = true;
-    fakefile::length = fakefile::delivers = 3;
-    fakefile::openfiles = 0;
-    EXPECT_EQ(convert("any", leadbytes932(), fakefile::ops()), headlineline("aaa", ""));
-    EXPECT_EQ(fakefile::openfiles, 0);
+    EXPECT_EQ(convert("any", leadbytes932(), test::fakelistfile::ops({.length = 3, .fill = 'a'})),
+              headlineline("aaa", ""));
+    EXPECT_EQ(test::fakelistfile::openfiles, 0);
 }
 
 TEST(readlist, keepsbytesasstored) {
@@ -608,6 +565,32 @@ const buffercase buffercases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(lists, textbuffers, testing::ValuesIn(buffercases), test::casename());
+
+// Read in small pieces, through the window: each allocation (the path's,
+// the list's, the window's, ...) fails in turn, and the conversion fails
+// with nothing left allocated.
+TEST(convertlist, eachallocationfailsinpieces) {
+    const std::string list = "a\tb\tc\n" + std::string(100, 'x') + "\n" + repeated("d\te\tf\n", 10);
+    const std::string expected = *convertinpieces(list, leadbytes932(), 16);
+    long allocations = 0;
+    for (long nth = 1;; ++nth) {
+        trackingallocator::reset(shrinkmode::inplace, nth);
+        auto path = copytext("in memory", 9, tracking);
+        if (path) {
+            const auto text = convertlist(std::move(*path), leadbytes932(), tracking,
+                                          test::fakelistfile::ops({}, list), 16);
+            if (trackingallocator::allocations < nth) {  // every allocation made, none failed
+                ASSERT_TRUE(text);
+                EXPECT_EQ(std::string(text->data.get(), text->length), expected);
+                allocations = trackingallocator::allocations;
+                break;
+            }
+            EXPECT_FALSE(text) << "allocation " << nth;
+        }
+        EXPECT_TRUE(trackingallocator::live.empty()) << "allocation " << nth;
+    }
+    EXPECT_GE(allocations, 3);  // the path, the list and the window at least
+}
 
 // A list longer than a piece is read through the window: its bytes never
 // land in the list's buffer, which is touched only as far as the text goes

@@ -1,6 +1,7 @@
 # Runs the headline host once and checks its exit status and output.
 #   HOST, ARGS (a ;-list; "|" also separates), EMULATOR (optional)
 #   PIPE_INPUT: standard input is a pipe with a line of text in it
+#   FIFO: a FIFO made at this path for the run, which no process writes
 #   EXPECT_STATUS, EXPECT_OUTPUT_FILE (bytes of standard output),
 #   EXPECT_OUTPUT / EXPECT_ERROR (regular expressions)
 #   CODEPAGE: the system code page where the build knows it, else taken
@@ -17,6 +18,13 @@ if(EXPECT_OUTPUT_FILE MATCHES "%CODEPAGE%")
   string(REPLACE "%CODEPAGE%" "${CODEPAGE}" EXPECT_OUTPUT_FILE "${EXPECT_OUTPUT_FILE}")
 endif()
 set(outfile "${CMAKE_CURRENT_BINARY_DIR}/runhost-${TEST_NAME}.out")
+if(FIFO)
+  file(REMOVE ${FIFO})
+  execute_process(COMMAND mkfifo ${FIFO} RESULT_VARIABLE made)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR "cannot make the FIFO ${FIFO}")
+  endif()
+endif()
 if(PIPE_INPUT)
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo "a	b	c" COMMAND ${EMULATOR} ${HOST} ${args}
                   RESULT_VARIABLE status OUTPUT_FILE ${outfile} ERROR_VARIABLE error)
@@ -25,6 +33,9 @@ else()
                   RESULT_VARIABLE status OUTPUT_FILE ${outfile} ERROR_VARIABLE error)
 endif()
 file(READ ${outfile} output)
+if(FIFO)
+  file(REMOVE ${FIFO})
+endif()
 if(NOT status STREQUAL EXPECT_STATUS)
   message(FATAL_ERROR "exit status ${status}, expected ${EXPECT_STATUS}\nstderr: ${error}")
 endif()

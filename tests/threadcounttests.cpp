@@ -9,15 +9,13 @@
 
 #include "fixture.h"
 #include "pluginmain.h"
+#include "readhook.h"
 #include "sweeplists.h"
 
 #ifdef _WIN32
 #include <tlhelp32.h>
-
-#include "importhook.h"
 #else
 #include <dirent.h>
-#include <dlfcn.h>
 #endif
 
 namespace headline {
@@ -65,22 +63,6 @@ void countatread() {
     seen.most = std::max(seen.most, n);
 }
 
-#ifdef _WIN32
-size_t(__cdecl* realfread)(void*, size_t, size_t, FILE*);
-
-size_t __cdecl countedfread(void* into, size_t size, size_t count, FILE* file) {
-    countatread();
-    return realfread(into, size, count, file);
-}
-
-bool hookreads() {
-    HMODULE module = test::moduleof(reinterpret_cast<const void*>(plugin->execute));
-    return module != nullptr && test::hookimport(module, "msvcrt.dll", "fread", realfread, countedfread);
-}
-#else
-bool hookreads() { return true; }  // this program's fread comes first (see below)
-#endif
-
 // Converts the list at `path`; the text's length, or -1 when it failed.
 long convert(const std::string& path) {
     HGLOBAL block = newblock(path);
@@ -91,7 +73,8 @@ long convert(const std::string& path) {
 }
 
 TEST(execute, startsnothread) {
-    ASSERT_TRUE(hookreads());
+    ASSERT_TRUE(test::hookreads());
+    test::beforeread = countatread;
     // 9 MiB: many pieces, and text that outgrows the list at its end.
     const test::sweeplist made = test::severalpieces();
     const test::listfixture file(made.content, "threadcount-list.txt");
@@ -113,14 +96,3 @@ TEST(execute, startsnothread) {
 
 }  // namespace
 }  // namespace headline
-
-#ifndef _WIN32
-// The plug-in's calls of fread bind to this program's, which the build
-// exports (the build hides every other name), ahead of the C library's.
-extern "C" __attribute__((visibility("default"))) size_t fread(void* into, size_t size, size_t count, FILE* file) {
-    using freadfunction = size_t (*)(void*, size_t, size_t, FILE*);
-    static const auto real = reinterpret_cast<freadfunction>(dlsym(RTLD_NEXT, "fread"));
-    headline::countatread();
-    return real(into, size, count, file);
-}
-#endif
