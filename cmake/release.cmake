@@ -1,10 +1,10 @@
 # The release (preset release, cmake --workflow --preset release): a
 # superbuild that makes, for 32-bit and 64-bit Windows, a Windows build with
-# the tests (its shipped sub-build makes headline.dll and headline.exe), runs
-# those tests under Wine at code pages 932 and 1252 (scripts/testwindows) and
-# packs what a host's author ships into headline-MAJOR.MINOR-win32.zip and
-# -win64.zip with CPack. With HEADLINE_TESTS off it builds only what ships
-# (scripts/checkreproducible).
+# the tests (its shipped sub-build makes headline.dll, headline.exe and
+# headlineview.exe), runs those tests under Wine at code pages 932 and 1252
+# (scripts/testwindows) and packs what a host's author ships into
+# headline-MAJOR.MINOR-win32.zip and -win64.zip with CPack. With HEADLINE_TESTS off
+# it builds only what ships (scripts/checkreproducible).
 include(ExternalProject)
 option(HEADLINE_TESTS "Build and run the Windows tests too" ON)
 set(HEADLINE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, for the Windows tests")
@@ -38,10 +38,13 @@ foreach(kind win32:i686 win64:x86_64)
                -DCMAKE_BUILD_TYPE=Release -DHEADLINE_WERROR=${HEADLINE_WERROR} ${buildargs}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON  # it follows its sources itself
-    BUILD_BYPRODUCTS ${dir}/bin/headline.dll ${dir}/bin/headline.exe)
+    BUILD_BYPRODUCTS ${dir}/bin/headline.dll ${dir}/bin/headline.exe ${dir}/bin/headlineview.exe)
 
-  set(programs ${dir}/bin/headline.dll ${dir}/bin/headline.exe)
+  # The viewer's hosting of the plug-in ships as a sample host: two files
+  # that need only headline.h beside them.
+  set(programs ${dir}/bin/headline.dll ${dir}/bin/headline.exe ${dir}/bin/headlineview.exe)
   set(documents ${PROJECT_SOURCE_DIR}/plugin/headline.h ${PROJECT_SOURCE_DIR}/plugin/winapi.h
+                ${PROJECT_SOURCE_DIR}/viewer/pluginhost.h ${PROJECT_SOURCE_DIR}/viewer/pluginhost.cpp
                 ${CMAKE_BINARY_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGES.md)
   string(JOIN "|" files ${programs} ${documents})
   add_custom_target(${name}sums ALL

@@ -1,8 +1,9 @@
-# A Windows build with the tests. What ships, headline.dll and headline.exe,
-# is built by the win32 thread model compilers, so that it carries no thread
-# library; GoogleTest needs the posix ones. So a sub-build of this source
-# with the win32 compilers makes those two into this build's bin/, and the
-# tests load them there: they run on the very files that ship.
+# A Windows build with the tests. What ships, headline.dll, headline.exe and
+# headlineview.exe, is built by the win32 thread model compilers, so that it
+# carries no thread library; GoogleTest needs the posix ones. So a sub-build
+# of this source with the win32 compilers makes those three into this
+# build's bin/, and the tests load them there: they run on the very files
+# that ship.
 include(ExternalProject)
 set(shippedbin ${CMAKE_BINARY_DIR}/bin)
 ExternalProject_Add(shipped
@@ -13,7 +14,7 @@ ExternalProject_Add(shipped
              -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${shippedbin} -DCMAKE_LIBRARY_OUTPUT_DIRECTORY=${shippedbin}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON  # it follows its sources itself
-  BUILD_BYPRODUCTS ${shippedbin}/headline.dll ${shippedbin}/headline.exe)
+  BUILD_BYPRODUCTS ${shippedbin}/headline.dll ${shippedbin}/headline.exe ${shippedbin}/headlineview.exe)
 
 # The targets that the tests name, as the sub-build made them.
 add_library(headlineplugin MODULE IMPORTED GLOBAL)
@@ -22,3 +23,6 @@ add_dependencies(headlineplugin shipped)
 add_executable(headline IMPORTED GLOBAL)
 set_target_properties(headline PROPERTIES IMPORTED_LOCATION ${shippedbin}/headline.exe)
 add_dependencies(headline shipped)
+add_executable(headlineview IMPORTED GLOBAL)
+set_target_properties(headlineview PROPERTIES IMPORTED_LOCATION ${shippedbin}/headlineview.exe)
+add_dependencies(headlineview shipped)

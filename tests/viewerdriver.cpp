@@ -1,0 +1,425 @@
+// The viewer tested in a real window, as a person uses it: it starts
+// headlineview.exe, waits for its window, and checks only what the window
+// gives: the status line's text, the panes' row counts, and what the Edit
+// menu's commands put on the clipboard. Expected texts come from
+// headline.exe, run on the same lists.
+//   viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big]
+// FAKEPLUGIN: a DLL with the four exports that serves another version.
+// LIST and PROBLEMS are update lists, as the command is given them (the
+// check's lines name the list so); --big also opens a 64 MiB realistic
+// list and reads its last row. Needs a display: under Wine, an X server
+// (scripts/testwindows starts Xvfb). Prints the 64 MiB figures.
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "lists.h"
+#include "viewerids.h"
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+// Generous: under qemu a Wine process takes seconds to start.
+constexpr auto windowwait = std::chrono::seconds(120);
+constexpr auto statuswait = std::chrono::seconds(120);
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+    std::fflush(stdout);
+    if (!ok) ++failures;
+}
+
+// Standard output of a command line, run to its end.
+std::string capture(const std::string& commandline) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE reader = nullptr, writer = nullptr;
+    if (!CreatePipe(&reader, &writer, &inherit, 0)) return {};
+    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writer;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::string line = commandline;
+    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(writer);
+    std::string output;
+    if (started) {
+        char buffer[65536];
+        DWORD n = 0;
+        while (ReadFile(reader, buffer, sizeof buffer, &n, nullptr) && n > 0) output.append(buffer, n);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(reader);
+    return output;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Waits, bounded, until `done` holds; false when it never did.
+bool waitfor(const std::function<bool()>& done, clock::duration bound) {
+    const auto until = clock::now() + bound;
+    while (!done()) {
+        if (clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+struct viewerwindow {
+    PROCESS_INFORMATION process = {};
+    HWND window = nullptr;
+    HWND textpane = nullptr;
+    HWND checkpane = nullptr;
+    HWND status = nullptr;
+};
+
+struct findwindowof {
+    DWORD processid;
+    HWND found;
+};
+
+BOOL CALLBACK matchwindow(HWND window, LPARAM into) {
+    auto& search = *reinterpret_cast<findwindowof*>(into);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (owner == search.processid && std::strcmp(name, "headlineview") == 0 && IsWindowVisible(window)) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Starts `program` with `list` (none when empty) and waits for its window.
+bool startviewer(const std::string& program, const std::string& list, viewerwindow& viewer) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string line = quoted(program) + (list.empty() ? "" : " " + quoted(list));
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &viewer.process))
+        return false;
+    findwindowof search = {viewer.process.dwProcessId, nullptr};
+    waitfor([&] {
+        EnumWindows(matchwindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr || WaitForSingleObject(viewer.process.hProcess, 0) == WAIT_OBJECT_0;
+    }, windowwait);
+    viewer.window = search.found;
+    if (viewer.window == nullptr) return false;
+    viewer.textpane = GetDlgItem(viewer.window, 1);
+    viewer.checkpane = GetDlgItem(viewer.window, 2);
+    viewer.status = FindWindowExA(viewer.window, nullptr, STATUSCLASSNAMEA, nullptr);
+    return viewer.textpane != nullptr && viewer.checkpane != nullptr && viewer.status != nullptr;
+}
+
+bool alive(const viewerwindow& viewer) {
+    DWORD_PTR answer = 0;
+    return IsWindow(viewer.window) &&
+           SendMessageTimeoutA(viewer.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer) != 0;
+}
+
+std::string statustext(const viewerwindow& viewer) {
+    char text[1024] = {};
+    DWORD_PTR n = 0;
+    SendMessageTimeoutA(viewer.status, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000,
+                        &n);
+    return text;
+}
+
+bool statusstarts(const viewerwindow& viewer, const std::string& start) {
+    return waitfor([&] { return statustext(viewer).rfind(start, 0) == 0; }, statuswait);
+}
+
+bool statushas(const viewerwindow& viewer, const std::string& part) {
+    return waitfor([&] { return statustext(viewer).find(part) != std::string::npos; }, statuswait);
+}
+
+int rowcount(HWND pane) { return static_cast<int>(SendMessageA(pane, LVM_GETITEMCOUNT, 0, 0)); }
+
+bool openclipboard() {
+    return waitfor([] { return OpenClipboard(nullptr) != 0; }, std::chrono::seconds(10));
+}
+
+// The clipboard's text after the viewer ran the menu command `command`
+// (empty first, so that nothing older passes for it).
+std::string copied(const viewerwindow& viewer, int command) {
+    if (!openclipboard()) return "(the clipboard stays busy)";
+    EmptyClipboard();
+    CloseClipboard();
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(viewer.window, WM_COMMAND, static_cast<WPARAM>(command), 0, SMTO_ABORTIFHUNG, 60000, &answer);
+    if (!openclipboard()) return "(the clipboard stays busy)";
+    std::string text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
+            text = bytes;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+std::string withcrlf(const std::string& lines) {
+    std::string text;
+    for (char c : lines) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    return text;
+}
+
+std::size_t linecount(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+// A WM_DROPFILES as the shell builds it: DROPFILES, then the path and an
+// empty one, in ANSI. Built in the viewer's own memory, since a handle of
+// this process means nothing there; the viewer frees it with DragFinish.
+bool dropfile(const viewerwindow& viewer, const std::string& path) {
+    std::string block(sizeof(DROPFILES), '\0');
+    DROPFILES header = {};
+    header.pFiles = sizeof(DROPFILES);
+    std::memcpy(block.data(), &header, sizeof header);
+    block += path;
+    block.append(2, '\0');
+    void* remote = VirtualAllocEx(viewer.process.hProcess, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr) return false;
+    SIZE_T written = 0;
+    if (!WriteProcessMemory(viewer.process.hProcess, remote, block.data(), block.size(), &written)) return false;
+    return PostMessageA(viewer.window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0) != 0;
+}
+
+std::string fullpath(const std::string& path) {
+    char full[MAX_PATH * 4];
+    const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return n > 0 && n < sizeof full ? std::string(full, n) : path;
+}
+
+std::string filename(const std::string& path) {
+    const auto slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Closes the window as File > Exit does; the process must end by itself.
+void closeviewer(viewerwindow& viewer) {
+    if (viewer.window != nullptr) PostMessageA(viewer.window, WM_COMMAND, IDM_EXIT, 0);
+    DWORD status = 1;
+    const bool ended = WaitForSingleObject(viewer.process.hProcess, 60000) == WAIT_OBJECT_0 &&
+                       GetExitCodeProcess(viewer.process.hProcess, &status) && status == 0;
+    check(ended, "the viewer ends with status 0 on File > Exit");
+    if (!ended) TerminateProcess(viewer.process.hProcess, 1);
+    CloseHandle(viewer.process.hThread);
+    CloseHandle(viewer.process.hProcess);
+}
+
+struct finddialogof {
+    DWORD processid;
+    HWND found;
+};
+
+BOOL CALLBACK matchdialog(HWND window, LPARAM into) {
+    auto& search = *reinterpret_cast<finddialogof*>(into);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (owner == search.processid && std::strcmp(name, "#32770") == 0 && IsWindowVisible(window)) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK firstedit(HWND window, LPARAM into) {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "Edit") != 0 || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(into) = window;
+    return FALSE;
+}
+
+std::string readfile(const std::string& path) {
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// File > Save text as, as a person answers its dialog: the file name typed,
+// then OK.
+std::string savedtext(const viewerwindow& viewer, const std::string& path) {
+    DeleteFileA(path.c_str());
+    PostMessageA(viewer.window, WM_COMMAND, IDM_SAVETEXT, 0);
+    finddialogof search = {viewer.process.dwProcessId, nullptr};
+    waitfor([&] {
+        EnumWindows(matchdialog, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    }, windowwait);
+    if (search.found == nullptr) return "(no file dialog)";
+    HWND name = nullptr;
+    waitfor([&] {
+        EnumChildWindows(search.found, firstedit, reinterpret_cast<LPARAM>(&name));
+        return name != nullptr;
+    }, std::chrono::seconds(30));
+    if (name == nullptr) return "(no file name box)";
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_ABORTIFHUNG, 10000, &answer);
+    PostMessageA(search.found, WM_COMMAND, IDOK, 0);
+    waitfor([&] { return statustext(viewer).find("saved the text") != std::string::npos; }, statuswait);
+    return readfile(path);
+}
+
+// The text and check panes against the command, on one viewer: the list it
+// was started with, a dropped list, a missing one.
+void testlists(const std::string& viewerexe, const std::string& headline, const std::string& list,
+               const std::string& problems) {
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, list, viewer);
+    check(started, "the viewer's window appears, on " + list);
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    const std::string listtext = capture(quoted(headline) + " " + quoted(list));
+    check(statusstarts(viewer, filename(list) + ": " + std::to_string(linecount(listtext)) + " lines"),
+          "the status line names the list and its lines: " + statustext(viewer));
+    check(rowcount(viewer.textpane) == static_cast<int>(linecount(listtext)), "a row for each line of the text");
+    check(!listtext.empty() && copied(viewer, IDM_COPYALL) == listtext,
+          "Copy all gives headline.exe's text for " + list + ", byte for byte");
+
+    // A list dropped on the window, by the path the shell gives.
+    const std::string problemsfull = fullpath(problems);
+    check(dropfile(viewer, problemsfull), "a WM_DROPFILES is posted");
+    check(statusstarts(viewer, filename(problems) + ":"), "the dropped list converts: " + statustext(viewer));
+    const std::string problemstext = capture(quoted(headline) + " " + quoted(problemsfull));
+    check(!problemstext.empty() && copied(viewer, IDM_COPYALL) == problemstext,
+          "Copy all gives headline.exe's text for the dropped " + problems);
+    const std::string saved = savedtext(viewer, fullpath("viewer-saved.txt"));
+    check(saved == problemstext, "File > Save text as writes headline.exe's text: " + statustext(viewer));
+    // The check runs after the rows are shown: its summary comes last.
+    const std::string findings = withcrlf(capture(quoted(headline) + " --check " + quoted(problemsfull)));
+    std::string pane;
+    waitfor([&] { return (pane = copied(viewer, IDM_COPYFINDINGS)) == findings; }, statuswait);
+    check(!findings.empty() && pane == findings, "the check pane's findings are headline --check's:\n" + pane);
+    check(rowcount(viewer.checkpane) == static_cast<int>(linecount(findings)), "a check pane row for each line");
+
+    // A missing list is told; the text shown stays.
+    check(dropfile(viewer, fullpath("no-such-list.txt")), "a WM_DROPFILES of a missing list is posted");
+    check(statushas(viewer, "no-such-list.txt: cannot convert: no such file"),
+          "the status line tells the missing list: " + statustext(viewer));
+    check(alive(viewer), "the window is alive after the missing list");
+    check(copied(viewer, IDM_COPYALL) == problemstext, "the last good text stays shown");
+    closeviewer(viewer);
+}
+
+// The viewer in a folder of its own, with `plugin` copied there as
+// headline.dll (none when empty): the status line tells `told`, and the
+// window stays alive with no rows.
+void testbadplugin(const std::string& viewerexe, const std::string& list, const std::string& folder,
+                   const std::string& plugin, const std::string& told) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string lone = fullpath(folder + "\\headlineview.exe");
+    bool copied = CopyFileA(viewerexe.c_str(), lone.c_str(), FALSE) != 0;
+    if (!plugin.empty())
+        copied = copied && CopyFileA(plugin.c_str(), fullpath(folder + "\\headline.dll").c_str(), FALSE) != 0;
+    check(copied, "the viewer copied to " + folder);
+    viewerwindow viewer;
+    const bool started = startviewer(lone, list, viewer);
+    check(started, "the viewer's window appears in " + folder);
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    check(statushas(viewer, told), "the status line tells it: " + statustext(viewer));
+    check(alive(viewer), "the window is alive");
+    check(rowcount(viewer.textpane) == 0, "no rows");
+    closeviewer(viewer);
+}
+
+double mebibytes(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// A 64 MiB realistic list dropped on the window: its last row is read
+// through Edit > Copy after End in the text pane. Prints the time from the
+// drop to the status line that follows the rows, and the peak memory.
+void testbiglist(const std::string& viewerexe, const std::string& headline) {
+    const auto shape = headline::bench::namedlist("realistic-64M");
+    const std::string big = fullpath("viewer-realistic-64M.txt");
+    check(shape && headline::bench::writelist(*shape, big), "a 64 MiB realistic list is written");
+    const std::string bigtext = capture(quoted(headline) + " " + quoted(big));
+    const auto lastrow = bigtext.rfind('\n', bigtext.size() >= 2 ? bigtext.size() - 2 : 0);
+    const std::string last = lastrow == std::string::npos ? bigtext : bigtext.substr(lastrow + 1);
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, "", viewer);
+    check(started, "the viewer's window appears");
+    if (!started) return;
+    PROCESS_MEMORY_COUNTERS before = {};
+    before.cb = sizeof before;
+    GetProcessMemoryInfo(viewer.process.hProcess, &before, sizeof before);
+    const auto dropped = clock::now();
+    check(dropfile(viewer, big), "a WM_DROPFILES of the 64 MiB list is posted");
+    const bool shown = statusstarts(viewer, filename(big) + ": " + std::to_string(linecount(bigtext)) + " lines");
+    const auto firstrows = clock::now();
+    check(shown, "the 64 MiB list converts: " + statustext(viewer));
+    check(rowcount(viewer.textpane) == static_cast<int>(linecount(bigtext)), "a row for each of its lines");
+    // The check pane fills after the rows; its summary is the last row.
+    check(waitfor([&] { return rowcount(viewer.checkpane) > 0; }, statuswait), "the check pane fills");
+    const auto checked = clock::now();
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(viewer.textpane, WM_KEYDOWN, VK_END, 0, SMTO_ABORTIFHUNG, 10000, &answer);
+    check(!last.empty() && copied(viewer, IDM_COPY) == last, "End, then Copy gives its last row: " + last);
+    PROCESS_MEMORY_COUNTERS after = {};
+    after.cb = sizeof after;
+    GetProcessMemoryInfo(viewer.process.hProcess, &after, sizeof after);
+    const auto since = [&](clock::time_point t) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(t - dropped).count());
+    };
+    std::printf("64 MiB list: %zu bytes of list, %zu bytes of text, %zu rows; after the drop: first rows at %lld ms, "
+                "the check's findings at %lld ms; the viewer's peak working set %.1f MiB before the drop, %.1f MiB "
+                "after; peak private bytes %.1f MiB, then %.1f MiB\n",
+                shape ? shape->size : 0, bigtext.size(), linecount(bigtext), since(firstrows), since(checked),
+                mebibytes(before.PeakWorkingSetSize), mebibytes(after.PeakWorkingSetSize),
+                mebibytes(before.PeakPagefileUsage), mebibytes(after.PeakPagefileUsage));
+    closeviewer(viewer);
+    DeleteFileA(big.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6 || argc > 7 || (argc == 7 && std::strcmp(argv[6], "--big") != 0)) {
+        std::fputs("usage: viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big]\n", stderr);
+        return 2;
+    }
+    if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0)
+        std::puts("note: no DISPLAY in the environment; under Wine the window needs an X server (scripts/testwindows)");
+    const std::string viewerexe = fullpath(argv[1]);
+    const std::string headline = fullpath(argv[2]);
+    const std::string list = argv[4];
+    testlists(viewerexe, headline, list, argv[5]);
+    testbadplugin(viewerexe, list, "viewernoplugin", "", "cannot load the plug-in");
+    testbadplugin(viewerexe, list, "viewerwrongplugin", fullpath(argv[3]), "serves \"HEADLINE/2.0\", not HEADLINE/1.0");
+    if (argc == 7) testbiglist(viewerexe, headline);
+    std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
+    return failures == 0 ? 0 : 1;
+}

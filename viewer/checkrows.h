@@ -1,0 +1,32 @@
+// The check pane's rows: what headline --check finds in a list, by the
+// command's own check library, in the command's words and limits. Each row
+// is a finding's "LINE:COLUMN" and "warning: MESSAGE"; then, as the command
+// ends its report, a note of the findings not shown and the summary, with
+// no position. "LIST:" before a row's position (or "LIST: " before a row
+// without one) gives the command's line.
+#ifndef HEADLINE_VIEWER_CHECKROWS_H
+#define HEADLINE_VIEWER_CHECKROWS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace headlineview {
+
+struct checkrow {
+    std::string position;  // "LINE:COLUMN", empty for the note and the summary
+    std::string message;
+    std::uint64_t line = 0;  // of the list, from 1; 0 for the note and the summary
+};
+
+// Checks the list at `path` under the system code page's lead bytes, as the
+// plug-in reads it. False, with `error` in words, when it cannot be read or
+// memory runs out.
+bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error);
+
+// A row as the command writes it, without the line end.
+std::string commandline(const std::string& path, const checkrow& row);
+
+}  // namespace headlineview
+
+#endif
