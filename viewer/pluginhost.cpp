@@ -57,8 +57,12 @@ bool pluginhost::open(const std::string& path, std::string& error) {
     HGLOBAL block = getversion_(&length);
     std::string version;
     if (block != nullptr) {
+        // A length the block cannot hold is a plug-in of another kind: read
+        // no further than the block goes.
+        const std::size_t size = GlobalSize(block);
+        const std::size_t claimed = length > 0 ? static_cast<std::size_t>(length) : 0;
         if (const auto* text = static_cast<const char*>(GlobalLock(block))) {
-            version.assign(text, static_cast<std::size_t>(length));
+            version.assign(text, claimed < size ? claimed : size);
             GlobalUnlock(block);
         }
         GlobalFree(block);
