@@ -88,8 +88,10 @@ struct viewerwindow {
     HWND status = nullptr;
 };
 
+// A visible top-level window of one process and one class.
 struct findwindowof {
     DWORD processid;
+    const char* classname;
     HWND found;
 };
 
@@ -99,7 +101,7 @@ BOOL CALLBACK matchwindow(HWND window, LPARAM into) {
     GetWindowThreadProcessId(window, &owner);
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
-    if (owner == search.processid && std::strcmp(name, "headlineview") == 0 && IsWindowVisible(window)) {
+    if (owner == search.processid && std::strcmp(name, search.classname) == 0 && IsWindowVisible(window)) {
         search.found = window;
         return FALSE;
     }
@@ -113,7 +115,7 @@ bool startviewer(const std::string& program, const std::string& list, viewerwind
     std::string line = quoted(program) + (list.empty() ? "" : " " + quoted(list));
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &viewer.process))
         return false;
-    findwindowof search = {viewer.process.dwProcessId, nullptr};
+    findwindowof search = {viewer.process.dwProcessId, "headlineview", nullptr};
     waitfor([&] {
         EnumWindows(matchwindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr || WaitForSingleObject(viewer.process.hProcess, 0) == WAIT_OBJECT_0;
@@ -229,24 +231,6 @@ void closeviewer(viewerwindow& viewer) {
     CloseHandle(viewer.process.hProcess);
 }
 
-struct finddialogof {
-    DWORD processid;
-    HWND found;
-};
-
-BOOL CALLBACK matchdialog(HWND window, LPARAM into) {
-    auto& search = *reinterpret_cast<finddialogof*>(into);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (owner == search.processid && std::strcmp(name, "#32770") == 0 && IsWindowVisible(window)) {
-        search.found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL CALLBACK firstedit(HWND window, LPARAM into) {
     char name[16] = {};
     GetClassNameA(window, name, sizeof name);
@@ -271,9 +255,9 @@ std::string readfile(const std::string& path) {
 std::string savedtext(const viewerwindow& viewer, const std::string& path) {
     DeleteFileA(path.c_str());
     PostMessageA(viewer.window, WM_COMMAND, IDM_SAVETEXT, 0);
-    finddialogof search = {viewer.process.dwProcessId, nullptr};
+    findwindowof search = {viewer.process.dwProcessId, "#32770", nullptr};  // the dialog class
     waitfor([&] {
-        EnumWindows(matchdialog, reinterpret_cast<LPARAM>(&search));
+        EnumWindows(matchwindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr;
     }, windowwait);
     if (search.found == nullptr) return "(no file dialog)";
