@@ -14,7 +14,10 @@ ExternalProject_Add(shipped
              -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${shippedbin} -DCMAKE_LIBRARY_OUTPUT_DIRECTORY=${shippedbin}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON  # it follows its sources itself
-  BUILD_BYPRODUCTS ${shippedbin}/headline.dll ${shippedbin}/headline.exe ${shippedbin}/headlineview.exe)
+  BUILD_BYPRODUCTS ${shippedbin}/headline.dll ${shippedbin}/headline.exe ${shippedbin}/headlineview.exe
+                   ${CMAKE_BINARY_DIR}/shipped/plugin/headline.map)
+# The linker's map of headline.dll (plugin/CMakeLists.txt).
+set(shippedpluginmap ${CMAKE_BINARY_DIR}/shipped/plugin/headline.map)
 
 # The targets that the tests name, as the sub-build made them.
 add_library(headlineplugin MODULE IMPORTED GLOBAL)

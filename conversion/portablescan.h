@@ -1,5 +1,5 @@
 // The scans without SSE2, in words of the target's own size: what a
-// processor without SSE2 runs, and every target with HEADLINE_PORTABLESCAN.
+// processor without SSE2 runs, and what the tests run beside the SSE2 scans.
 // Internal to conversion/: included by withscan.h.
 #ifndef HEADLINE_CONVERSION_PORTABLESCAN_H
 #define HEADLINE_CONVERSION_PORTABLESCAN_H

@@ -1,5 +1,5 @@
-// Choosing the scans at run time: on a 32-bit x86 target, where the
-// processor may lack SSE2, it is asked once per list, and the loop runs
+// Running a loop with the scans chosen for the list (scanchoice.h): on a
+// 32-bit x86 target, where the processor may lack SSE2, the loop runs
 // built wholly for SSE2 on a stack aligned for it, or without SSE2.
 // Internal to conversion/: included by the loops that split a list
 // (convertlist.cpp and the check).
@@ -7,21 +7,13 @@
 #define HEADLINE_CONVERSION_WITHSCAN_H
 
 #include "portablescan.h"
-#include "sse2scan.h"
+#include "scanchoice.h"
 #include "scantarget.h"
-
-#if HEADLINE_SCAN_SSE2ASKED
-#include <cpuid.h>
-#endif
+#include "sse2scan.h"
 
 namespace headline {
 
 #if HEADLINE_SCAN_SSE2ASKED
-inline bool hassse2() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (d & bit_SSE2) != 0;
-}
-
 // Runs a loop with the SSE2 scans, compiled wholly for SSE2: every call in
 // it that can be is inlined, and so compiled for SSE2 too (the scans, the
 // lead count, the copies of fields), while the same functions called from
@@ -43,18 +35,19 @@ template <typename loop>
 #endif
 
 // Runs `run`, a generic lambda that takes the scans as its template
-// parameter, with the scans this processor has; where that is not known
-// when compiling, the processor is asked, once per call.
+// parameter, with the scans that choosescan names for this list.
 template <typename loop>
 auto withscan(loop&& run) {
+#if HEADLINE_SCAN_SSE2
+    if (choosescan() == scankind::sse2) {
 #if HEADLINE_SCAN_SSE2ASKED
-    if (hassse2()) return alignrunsse2(run);
-    return run.template operator()<portablescan>();
-#elif HEADLINE_SCAN_SSE2
-    return run.template operator()<sse2scan>();
+        return alignrunsse2(run);
 #else
-    return run.template operator()<portablescan>();
+        return run.template operator()<sse2scan>();
 #endif
+    }
+#endif
+    return run.template operator()<portablescan>();
 }
 
 }  // namespace headline

@@ -1,8 +1,9 @@
 // libFuzzer target: formatlist against the plain reference, for every input
-// under both lead byte sets (code page 932's and the empty one), with the
-// output limit where it is, exactly at the text's length and one byte short;
-// convertlist reading the input in small pieces; and the check's fields
-// against the same text.
+// on each of the scans the processor runs (portable and SSE2) and on the one
+// it would choose, under both lead byte sets (code page 932's and the empty
+// one), with the output limit where it is, exactly at the text's length and
+// one byte short; convertlist reading the input in small pieces; and the
+// check's fields against the same text.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "checklist.h"
 #include "convertlist.h"
 #include "fakelistfile.h"
+#include "forcescan.h"
 #include "loadedlist.h"
 #include "referencelist.h"
 
@@ -22,6 +24,9 @@ namespace headline::fuzz {
 namespace {
 
 using test::loadlist;
+
+// The scans the lists run on now, for messages.
+const char* scans() { return test::scanname(test::forcedscan()); }
 
 // Buffers of exactly the size asked, cut by realloc, so that the sanitizer
 // sees any byte used past the list's buffer or past the text's.
@@ -52,7 +57,8 @@ void expectsame(const std::string& content, const char* leadname, const leadbyte
     const auto expected = referencelist(content, lead, maxlength);
     const auto actual = format(content, lead, maxlength);
     if (actual == expected) return;
-    std::fprintf(stderr, "formatlist differs from the reference, lead bytes %s, limit %zu\n", leadname, maxlength);
+    std::fprintf(stderr, "formatlist on the %s scans differs from the reference, lead bytes %s, limit %zu\n", scans(),
+                 leadname, maxlength);
     printbytes("list", content, 0);
     if (expected && actual) {
         std::size_t at = 0;
@@ -73,7 +79,8 @@ void expectsameinpieces(const std::string& content, const char* leadname, const 
     for (std::size_t piece : {sized, std::size_t{1}}) {
         const auto text = convertlist(*copytext("in memory", 9), lead, exactallocator, test::fakelistfile::ops({}, content), piece);
         if (text && std::string(text->data.get(), text->length) == expected) continue;
-        std::fprintf(stderr, "convertlist in pieces of %zu differs from the reference, lead bytes %s\n", piece, leadname);
+        std::fprintf(stderr, "convertlist on the %s scans in pieces of %zu differs from the reference, lead bytes %s\n",
+                     scans(), piece, leadname);
         printbytes("list", content, 0);
         std::abort();
     }
@@ -103,7 +110,7 @@ void expectcheckagrees(const std::string& content, const char* leadname, const l
     const bool inorder = std::is_sorted(report.found.begin(), report.found.end(), before);
     if (report.text == expected && inorder && report.found.size() == std::min<std::uint64_t>(counts.findings, shown))
         return;
-    std::fprintf(stderr, "the check differs from formatlist, lead bytes %s: %s\n", leadname,
+    std::fprintf(stderr, "the check on the %s scans differs from formatlist, lead bytes %s: %s\n", scans(), leadname,
                  report.text != expected ? "other fields" : "findings out of order or miscounted");
     printbytes("list", content, 0);
     std::abort();
@@ -117,14 +124,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const leadbyteset cp932 = leadbytes932();
     static const leadbyteset none;
     const std::string content(reinterpret_cast<const char*>(data), size);
-    for (const auto& [name, lead] : {std::pair{"932", &cp932}, std::pair{"none", &none}}) {
-        fuzz::expectsame(content, name, *lead, maxtextlength);
-        const auto text = fuzz::referencelist(content, *lead, maxtextlength);
-        if (!text) continue;  // only past 2^31 - 1 bytes of text
-        fuzz::expectcheckagrees(content, name, *lead, *text);
-        fuzz::expectsameinpieces(content, name, *lead, *text);
-        fuzz::expectsame(content, name, *lead, text->size());
-        if (!text->empty()) fuzz::expectsame(content, name, *lead, text->size() - 1);
+    for (scankind scan : {scankind::portable, scankind::sse2}) {
+        if (!canrunscan(scan)) continue;
+        test::forcescan(scan);
+        for (const auto& [name, lead] : {std::pair{"932", &cp932}, std::pair{"none", &none}}) {
+            fuzz::expectsame(content, name, *lead, maxtextlength);
+            const auto text = fuzz::referencelist(content, *lead, maxtextlength);
+            if (!text) continue;  // only past 2^31 - 1 bytes of text
+            fuzz::expectcheckagrees(content, name, *lead, *text);
+            fuzz::expectsameinpieces(content, name, *lead, *text);
+            fuzz::expectsame(content, name, *lead, text->size());
+            if (!text->empty()) fuzz::expectsame(content, name, *lead, text->size() - 1);
+        }
     }
+    // The scans the program takes by itself: the processor's, as the
+    // plug-in takes them, unless HEADLINE_TEST_SCAN names others.
+    test::forcescan(std::nullopt);
+    fuzz::expectsame(content, "932", cp932, maxtextlength);
     return 0;
 }
