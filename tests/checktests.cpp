@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checklist.h"
+#include "checkmessages.h"
 #include "convertlist.h"
 #include "fixture.h"
 #include "loadedlist.h"
