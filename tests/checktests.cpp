@@ -115,6 +115,7 @@ const checkcase checkcases[] = {
     {"clean", "a\tb\tc\r\nd\te\tf\n", true, {}},
     {"finalcrlfaddsnoline", "a\tb\tc\r\n", true, {}},
     {"blankline", "a\tb\tc\n\nd\te\tf\n", true, {"2:1 fields 0"}},
+    {"crlfblankline", "a\tb\tc\r\n\r\nd\te\tf\r\n", true, {"2:1 fields 0"}},
     {"tabsonlyline", "a\tb\tc\n\t\t\r\nd\te\tf\n", true, {"2:3 fields 0"}},
     {"onefield", "a\n", true, {"1:2 fields 1"}},
     {"twofieldsnolf", "a\t\tb", true, {"1:5 fields 2"}},
