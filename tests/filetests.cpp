@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(steps, faultyreads, testing::ValuesIn(faultcases), test
 // falls back to reading the rest at once.
 // rewrittentimesetback: the same length, and the write time set back to
 // what it was, as cp -p or rsync -t in place leave it: only the change
-// time tells.
-enum class change { rewritten, rewrittentimesetback, cuttozerothenrefilled, grown, renamedover };
+// time tells. modeonly: the bytes stay, the change time moves all the same.
+enum class change { rewritten, rewrittentimesetback, modeonly, cuttozerothenrefilled, grown, renamedover };
 
 struct changecase {
     std::string name;
@@ -166,6 +166,10 @@ void makechange(const pendingchange& pending) {
         std::filesystem::last_write_time(path, written);
         break;
     }
+    case change::modeonly:
+        passchangetime(path);
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        break;
     case change::cuttozerothenrefilled:  // as a downloader that reserves the file's length
         ASSERT_EQ(truncate(path.c_str(), 0), 0);
         ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(list.size())), 0);
@@ -222,6 +226,7 @@ TEST_P(changingfile, failsorgivesthewholetext) {
 std::vector<changecase> changecases() {
     const std::pair<const char*, change> changes[] = {{"rewritten", change::rewritten},
                                                       {"rewrittentimesetback", change::rewrittentimesetback},
+                                                      {"modeonly", change::modeonly},
                                                       {"cuttozerothenrefilled", change::cuttozerothenrefilled},
                                                       {"grown", change::grown},
                                                       {"renamedover", change::renamedover}};
