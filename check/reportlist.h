@@ -42,7 +42,9 @@ std::string commandline(const std::string& list, const reportline& l);
 // the warnings (at most shownperlist), the note where there were more, and
 // the summary; the findings counted. Where the list cannot be read whole or
 // memory runs out: after any warnings told, one error line, and nullopt.
-// Throws only what `tell` throws, std::bad_alloc while telling an error.
+// Memory running out while the list is checked is told as that error;
+// anything else `tell` throws, and std::bad_alloc while the error itself is
+// told, passes on to the caller.
 std::optional<std::uint64_t> reportlist(const std::string& path, const checkcodepage& page,
                                         const std::function<void(const reportline&)>& tell,
                                         const listfileops& ops = stdlistfileops);

@@ -350,7 +350,8 @@ reportcase blanklines(const char* name, std::size_t n) {
     reportcase c{name, std::string(n, '\n'), {}};
     for (std::size_t i = 1; i <= std::min(n, shownperlist); ++i) c.lines.push_back(std::to_string(i) + ":1" + nofields);
     if (n == shownperlist + 1) c.lines.push_back(" note: 1 more warning not shown");
-    if (n > shownperlist + 1) c.lines.push_back(" note: " + std::to_string(n - shownperlist) + " more warnings not shown");
+    if (n > shownperlist + 1)
+        c.lines.push_back(" note: " + std::to_string(n - shownperlist) + " more warnings not shown");
     c.lines.push_back(" " + std::to_string(n) + " lines, " + std::to_string(n) + " warnings (code page 932)");
     return c;
 }
