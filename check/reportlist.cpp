@@ -14,15 +14,14 @@ namespace {
 
 class tellfindings : public checkreport {
 public:
-    tellfindings(const checkcodepage& page, const std::function<void(const reportline&)>& tell)
-        : page_(page), tell_(tell) {}
+    tellfindings(const checkcodepage& page, reportlines& out) : page_(page), out_(out) {}
     void addfinding(const finding& f) override {
-        tell_({reportkind::warning, f.line, f.column, describefinding(f, page_)});
+        out_.tell({reportkind::warning, f.line, f.column, describefinding(f, page_)});
     }
 
 private:
     const checkcodepage& page_;
-    const std::function<void(const reportline&)>& tell_;
+    reportlines& out_;
 };
 
 // Why readlist could not read the list at `path`, looked at afresh with
@@ -70,23 +69,22 @@ std::string commandline(const std::string& list, const reportline& l) {
     return commandline(list, placeof(l), messageof(l));
 }
 
-std::optional<std::uint64_t> reportlist(const std::string& path, const checkcodepage& page,
-                                        const std::function<void(const reportline&)>& tell,
+std::optional<std::uint64_t> reportlist(const std::string& path, const checkcodepage& page, reportlines& out,
                                         const listfileops& ops) {
     std::string why;
     try {
-        tellfindings report(page, tell);
+        tellfindings report(page, out);
         if (const std::optional<checkcounts> counts = checklist(path, page, shownperlist, report, ops)) {
             if (counts->findings > shownperlist)
-                tell({reportkind::note, 0, 0, describenotshown(counts->findings - shownperlist)});
-            tell({reportkind::summary, 0, 0, describesummary(*counts, page)});
+                out.tell({reportkind::note, 0, 0, describenotshown(counts->findings - shownperlist)});
+            out.tell({reportkind::summary, 0, 0, describesummary(*counts, page)});
             return counts->findings;
         }
         why = whyunreadable(path, ops);
     } catch (const std::bad_alloc&) {
         why = describeunreadable(unreadable::toolarge);
     }
-    tell({reportkind::error, 0, 0, std::move(why)});
+    out.tell({reportkind::error, 0, 0, std::move(why)});
     return std::nullopt;
 }
 

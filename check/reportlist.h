@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,15 +37,21 @@ std::string messageof(const reportline& l);
 std::string commandline(const std::string& list, const std::string& place, const std::string& message);
 std::string commandline(const std::string& list, const reportline& l);
 
-// Checks the list at `path` for `page`, telling `tell` each line in order:
+// Where the lines of a list's report go, in order.
+class reportlines {
+public:
+    virtual ~reportlines() = default;
+    virtual void tell(const reportline& l) = 0;
+};
+
+// Checks the list at `path` for `page`, telling `out` each line in order:
 // the warnings (at most shownperlist), the note where there were more, and
 // the summary; the findings counted. Where the list cannot be read whole or
 // memory runs out: after any warnings told, one error line, and nullopt.
 // Memory running out while the list is checked is told as that error;
-// anything else `tell` throws, and std::bad_alloc while the error itself is
+// anything else `out` throws, and std::bad_alloc while the error itself is
 // told, passes on to the caller.
-std::optional<std::uint64_t> reportlist(const std::string& path, const checkcodepage& page,
-                                        const std::function<void(const reportline&)>& tell,
+std::optional<std::uint64_t> reportlist(const std::string& path, const checkcodepage& page, reportlines& out,
                                         const listfileops& ops = stdlistfileops);
 
 }  // namespace headline

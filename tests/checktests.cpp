@@ -319,10 +319,20 @@ INSTANTIATE_TEST_SUITE_P(marks, encodingtable, testing::ValuesIn(encodingcases),
 // A list's report as the command writes it and the viewer shows it: the
 // warnings up to the cap, the note of the rest, the summary, or why the
 // list cannot be read.
-std::vector<std::string> reportof(const std::string& path, const listfileops& ops = stdlistfileops) {
+class collectreport : public reportlines {
+public:
+    explicit collectreport(const std::string& path) : path_(path) {}
+    void tell(const reportline& l) override { lines.push_back(commandline(path_, l)); }
     std::vector<std::string> lines;
-    reportlist(path, cp932, [&](const reportline& l) { lines.push_back(commandline(path, l)); }, ops);
-    return lines;
+
+private:
+    const std::string& path_;
+};
+
+std::vector<std::string> reportof(const std::string& path, const listfileops& ops = stdlistfileops) {
+    collectreport out(path);
+    reportlist(path, cp932, out, ops);
+    return out.lines;
 }
 
 struct reportcase {
