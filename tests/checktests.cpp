@@ -355,13 +355,13 @@ TEST_P(reporttable, tellsthelist) {
 
 const std::string nofields = ": warning: the line has no fields: its headline is the fixed text alone";
 
-// `n` blank lines: a warning each, of which shownperlist are told.
+// `n` blank lines: a warning each, of which the first 100 are told.
+constexpr std::size_t cap = 100;
 reportcase blanklines(const char* name, std::size_t n) {
     reportcase c{name, std::string(n, '\n'), {}};
-    for (std::size_t i = 1; i <= std::min(n, shownperlist); ++i) c.lines.push_back(std::to_string(i) + ":1" + nofields);
-    if (n == shownperlist + 1) c.lines.push_back(" note: 1 more warning not shown");
-    if (n > shownperlist + 1)
-        c.lines.push_back(" note: " + std::to_string(n - shownperlist) + " more warnings not shown");
+    for (std::size_t i = 1; i <= std::min(n, cap); ++i) c.lines.push_back(std::to_string(i) + ":1" + nofields);
+    if (n == cap + 1) c.lines.push_back(" note: 1 more warning not shown");
+    if (n > cap + 1) c.lines.push_back(" note: " + std::to_string(n - cap) + " more warnings not shown");
     c.lines.push_back(" " + std::to_string(n) + " lines, " + std::to_string(n) + " warnings (code page 932)");
     return c;
 }
@@ -371,9 +371,9 @@ const reportcase reportcases[] = {
     {"clean", "a\tb\tc\n", {" 1 line, no warnings (code page 932)"}},
     {"onewarning", "a\tb\tc\nd\n",
      {"2:2: warning: the line has only 1 field: the headline has no field 3", " 2 lines, 1 warning (code page 932)"}},
-    blanklines("allshown", shownperlist),
-    blanklines("onenotshown", shownperlist + 1),
-    blanklines("twonotshown", shownperlist + 2),
+    blanklines("allshown", cap),
+    blanklines("onenotshown", cap + 1),
+    blanklines("twonotshown", cap + 2),
 };
 
 INSTANTIATE_TEST_SUITE_P(lists, reporttable, testing::ValuesIn(reportcases), test::casename());
