@@ -1,87 +1,15 @@
 #include "checklist.h"
 
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <vector>
 
+#include "detectencoding.h"
 #include "listrules.h"
 #include "splitline.h"
 #include "withscan.h"
 
 namespace headline {
 namespace {
-
-// The bytes that may follow a lead byte, as inclusive ranges (low, high);
-// a pair (0, 0) ends them.
-struct trailranges {
-    unsigned codepage;
-    byte ranges[6];
-};
-
-constexpr trailranges knowntrails[] = {
-    {932, {0x40, 0x7E, 0x80, 0xFC}},
-    {936, {0x40, 0x7E, 0x80, 0xFE}},
-    {949, {0x41, 0x5A, 0x61, 0x7A, 0x81, 0xFE}},
-    {950, {0x40, 0x7E, 0xA1, 0xFE}},
-};
-
-constexpr byte utf8mark[] = {0xEF, 0xBB, 0xBF};
-
-// Where a list as long as `length` starts with a byte-order mark, the
-// mark's length: 3 for UTF-8, 2 for UTF-16 either way round; else 0.
-std::size_t findbyteordermark(const byte* p, std::size_t length) {
-    if (length >= 3 && std::memcmp(p, utf8mark, 3) == 0) return 3;
-    if (length >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) return 2;
-    return 0;
-}
-
-// The first multi-byte character from p, where the bytes up to the first
-// zero byte are all valid UTF-8; null where they are not, or are ASCII
-// alone. [p, limit) is readable and holds a zero byte, after which no
-// sequence is read. Text in other code pages fails within a few bytes;
-// ASCII is passed eight bytes at a time.
-const byte* findutf8(const byte* p, const byte* limit) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highbits = ones * 0x80;
-    const byte* first = nullptr;
-    for (;;) {
-        for (std::uint64_t w; limit - p >= 8; p += 8) {
-            std::memcpy(&w, p, sizeof w);
-            if (((w | (w - ones)) & highbits) != 0) break;  // a byte from 80, or a zero
-        }
-        const byte b = *p;
-        if (b == 0) return first;
-        if (b < 0x80) {
-            ++p;
-            continue;
-        }
-        // The second byte's range narrows after E0, ED, F0 and F4: no
-        // overlong forms, no surrogates, nothing past U+10FFFF.
-        std::size_t n = 0;
-        byte low = 0x80;
-        byte high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            n = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 3;
-            if (b == 0xE0) low = 0xA0;
-            if (b == 0xED) high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 4;
-            if (b == 0xF0) low = 0x90;
-            if (b == 0xF4) high = 0x8F;
-        } else {
-            return nullptr;
-        }
-        // Each byte read is past a byte that is not zero, so still in the list.
-        if (p[1] < low || p[1] > high) return nullptr;
-        for (std::size_t i = 2; i < n; ++i)
-            if ((p[i] & 0xC0) != 0x80) return nullptr;
-        if (first == nullptr) first = p;
-        p += n;
-    }
-}
 
 class listchecker {
 public:
@@ -332,78 +260,7 @@ checkcounts listchecker::run() {
     return counts_;
 }
 
-std::string bytetext(unsigned char b) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    return {'0', 'x', digits[b >> 4], digits[b & 15]};
-}
-
-std::string count(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
-
-checkcodepage::checkcodepage(unsigned number, const leadbyteset& lead) : number_(number), lead_(lead) {
-    trail_.fill(true);
-    for (const trailranges& known : knowntrails) {
-        if (known.codepage != number) continue;
-        trail_.fill(false);
-        for (std::size_t i = 0; i + 1 < std::size(known.ranges) && known.ranges[i] != 0; i += 2)
-            for (unsigned b = known.ranges[i]; b <= known.ranges[i + 1]; ++b) trail_[b] = true;
-    }
-}
-
-std::string describefinding(const finding& f, const checkcodepage& page) {
-    const std::string field = "field " + std::to_string(f.field);
-    const std::string codepage = "code page " + std::to_string(page.number());
-    switch (f.kind) {
-    case findingkind::byteordermark:
-        if (f.length == 3)
-            return "the list starts with a UTF-8 byte-order mark (EF BB BF): the headline keeps these 3 bytes at "
-                   "the start of field 1 of line 1";
-        return "the list starts with a UTF-16 byte-order mark: it is UTF-16 text, whose zero bytes end the list";
-    case findingkind::utf8:
-        return "the list is UTF-8 text (its first multi-byte character is here), not " + codepage +
-               ": the headline shows its characters garbled, beside fixed text in Shift_JIS";
-    case findingkind::trailtab:
-        if (f.runson)
-            return "a TAB read as the second byte of a double-byte character (lead byte " + bytetext(f.lead) +
-                   "), not as a separator: " + field + " runs on into the next field, and the fields after it move "
-                   "up by one";
-        return "a TAB read as the second byte of a double-byte character (lead byte " + bytetext(f.lead) + "): " +
-               field + " ends in that broken character";
-    case findingkind::badtrail:
-        return "the lead byte " + bytetext(f.lead) + " is followed by " + bytetext(f.next) +
-               ", which cannot be the second byte of a " + codepage + " character: " + field +
-               " shows a broken character here";
-    case findingkind::leadendsfield:
-        return field + " ends in the lead byte " + bytetext(f.lead) +
-               " without a second byte: in the headline it pairs with the first byte of the fixed text after it, "
-               "garbling both";
-    case findingkind::leadisnofield:
-        return "a lone lead byte " + bytetext(f.lead) + " ends the line's text and makes no field: the headline has "
-               "no " + field;
-    case findingkind::cutfield:
-        return field + " is " + std::to_string(f.length) + " bytes; the headline keeps the first " +
-               std::to_string(f.kept) +
-               (f.kept < maxfieldlength ? ", since the 1024th begins a double-byte character," : "") + " and drops " +
-               count(f.length - f.kept, "byte", "bytes");
-    case findingkind::missingfield:
-        if (f.field == 0) return "the line has no fields: its headline is the fixed text alone";
-        return "the line has only " + count(static_cast<std::uint64_t>(f.field), "field", "fields") +
-               ": the headline has no field 3";
-    case findingkind::lostaftercr:
-        return "a CR ends the line's text here: the headline loses the " + count(f.length, "byte", "bytes") +
-               " after it, up to the line's end" +
-               (f.crs > 0 ? "; they hold " + count(f.crs, "more CR", "more CRs") +
-                                ": lines ended by CR alone are one line"
-                          : std::string());
-    case findingkind::zerobyte:
-        return "a zero byte ends the list here: the headline ignores the " + count(f.length, "byte", "bytes") +
-               " from it to the end of the file";
-    }
-    return "unknown finding";
-}
 
 checkcounts checkloadedlist(const bytes& list, const checkcodepage& page, std::size_t shown, checkreport& report) {
     return listchecker(list, page, shown, report).run();

@@ -3,19 +3,15 @@
 #ifndef HEADLINE_HOST_CHECKLISTS_H
 #define HEADLINE_HOST_CHECKLISTS_H
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace headline {
 
-// Diagnostics shown for one list; the rest are counted.
-inline constexpr std::size_t shownperlist = 100;
-
 // Checks each list under the system code page's lead bytes, as the plug-in
-// reads them, writing the diagnostics and a summary line a list to standard
-// output and lists that cannot be read to standard error. 0 when no list
-// has a finding, else 1.
+// reads them, writing each list's report (reportlist.h) to standard output
+// and why a list cannot be read to standard error. 0 when no list has a
+// finding, else 1.
 int checklists(const std::vector<std::string>& lists);
 
 }  // namespace headline

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,10 +14,14 @@
 #include <vector>
 
 #include "checklist.h"
+#include "checkmessages.h"
+#include "detectencoding.h"
 #include "convertlist.h"
+#include "fakelistfile.h"
 #include "fixture.h"
 #include "loadedlist.h"
 #include "lists.h"
+#include "reportlist.h"
 
 namespace headline {
 namespace {
@@ -110,6 +115,7 @@ const checkcase checkcases[] = {
     {"clean", "a\tb\tc\r\nd\te\tf\n", true, {}},
     {"finalcrlfaddsnoline", "a\tb\tc\r\n", true, {}},
     {"blankline", "a\tb\tc\n\nd\te\tf\n", true, {"2:1 fields 0"}},
+    {"crlfblankline", "a\tb\tc\r\n\r\nd\te\tf\r\n", true, {"2:1 fields 0"}},
     {"tabsonlyline", "a\tb\tc\n\t\t\r\nd\te\tf\n", true, {"2:3 fields 0"}},
     {"onefield", "a\n", true, {"1:2 fields 1"}},
     {"twofieldsnolf", "a\t\tb", true, {"1:5 fields 2"}},
@@ -127,12 +133,16 @@ const checkcase checkcases[] = {
     {"tabafterleadsinglebyte", "\x82\xA0\x81\tb\tc\td", false, {}},
     {"tabafterleadbeforetab", "a\x81\t\tb\tc", true, {"1:3 trailtab field 1 lead 81 stays"}},
     {"tabafterleadinfield2", "a\tb\x81\tc\td\te", true, {"1:5 trailtab field 2 lead 81 runson"}},
+    // The TAB is the list's last byte: there is no next field to run into.
+    {"tabafterleadendslist", "a\tb\tc\x81\t", true, {"1:7 trailtab field 3 lead 81 stays"}},
     {"trailbyteislead", "\x81\x81\tb\tc", true, {}},
     {"leadendsfield3", "a\tb\tc\x81\r\n", true, {"1:6 leadendsfield field 3 lead 81"}},
     {"leadendsfield1", "ab\x81", true, {"1:3 leadendsfield field 1 lead 81", "1:4 fields 1"}},
     {"leadendsfieldsinglebyte", "a\tb\tc\x81\r\n", false, {}},
     {"leadisnofield3", "a\tb\t\x81\n", true, {"1:5 leadisnofield field 3 lead 81", "1:6 fields 2"}},
     {"leadisnofield2", "a\t\x81\n", true, {"1:4 fields 1"}},
+    // The lone lead byte is line 1's alone: line 2, a TAB, has none.
+    {"leadisnofieldonce", "\x81\n\t", true, {"1:1 leadisnofield field 1 lead 81", "1:2 fields 0", "2:2 fields 0"}},
     // 83 20: a lead byte and a space.
     {"badtrailfield1", "\x83\x20x\tb\tc", true, {"1:1 badtrail field 1 83 20"}},
     {"badtrailfield3", "a\tb\tc\x83\x7F", true, {"1:6 badtrail field 3 83 7F"}},
@@ -145,6 +155,8 @@ const checkcase checkcases[] = {
     {"cutdropslonelead", "a\tb\t" + x1024 + "y\x81\n", true, {"1:1029 cut field 3 1026 to 1024"}},
     {"utf8bom", "\xEF\xBB\xBF" "a\tb\tc\n", true, {"1:1 bom 3"}},
     {"utf16bom", "\xFF\xFE" "a\0\tb"s, true, {"1:1 bom 2", "1:4 fields 1", "1:4 zerobyte 3"}},
+    // "a", TAB, "b" in UTF-16 big-endian.
+    {"utf16bigendianbom", "\xFE\xFF\0a\0\t\0b"s, true, {"1:1 bom 2", "1:3 fields 1", "1:3 zerobyte 6"}},
     // UTF-8 "日記" E6 97 A5 E8 A8 98: in code page 932, E8 A8 is a character
     // and 98 a lead byte that takes the TAB after it.
     {"utf8", "a\tb\tc\n\xE6\x97\xA5\xE8\xA8\x98\tx\ty\tz\n", true,
@@ -156,6 +168,9 @@ const checkcase checkcases[] = {
     {"utf8afterzeroisnot", "a\tb\tc\0\xC3\xA9"s, false, {"1:6 zerobyte 3"}},
     {"overlongisnotutf8", "a\xC0\xAF\tb\tc", false, {}},
     {"surrogateisnotutf8", "a\xED\xA0\x80\tb\tc", false, {}},
+    // E0 80 81, an overlong form, is two characters of code page 932 (E0 80,
+    // then a lead byte 81 that a space cannot follow), not UTF-8.
+    {"overlongafterE0isnotutf8", "\xE0\x80\x81 x\tb\tc", true, {"1:3 badtrail field 1 81 20"}},
     {"truncatedisnotutf8", "a\tb\tc\xE3\x81", false, {}},
 };
 
@@ -252,6 +267,179 @@ TEST(checklist, failsonalistthatcannotberead) {
     EXPECT_FALSE(checklist("no-such-list.txt", cp932, all, report));
     EXPECT_TRUE(report.found.empty());
 }
+
+// The encoding's marks alone: the byte-order mark's length, and where the
+// first multi-byte character of a list that is all UTF-8 stands (-1: none).
+struct encodingcase {
+    const char* name;
+    std::string list;
+    std::size_t mark;
+    long utf8at;
+};
+
+std::ostream& operator<<(std::ostream& os, const encodingcase& c) { return os << c.name; }
+
+class encodingtable : public testing::TestWithParam<encodingcase> {};
+
+TEST_P(encodingtable, detects) {
+    const encodingcase& c = GetParam();
+    const bytes list = loadlist(c.list);
+    const auto* p = reinterpret_cast<const byte*>(list.data.get());
+    EXPECT_EQ(findbyteordermark(p, list.length), c.mark);
+    const byte* first = findutf8(p, p + list.length + 2);
+    EXPECT_EQ(first == nullptr ? -1L : static_cast<long>(first - p), c.utf8at);
+}
+
+const encodingcase encodingcases[] = {
+    {"utf8mark", "\xEF\xBB\xBF" "a", 3, 0},  // U+FEFF itself
+    {"utf16littleendianmark", "\xFF\xFE" "a\0"s, 2, -1},
+    {"utf16bigendianmark", "\xFE\xFF\0a"s, 2, -1},
+    {"markcut", "\xEF\xBB", 0, -1},
+    {"onebyte", "\xFE", 0, -1},
+    {"ascii", "a\tb\tc\n", 0, -1},
+    {"twobytes", "a\xC3\xA9", 0, 1},
+    {"pastawordofascii", "abcdefghij\xE3\x81\x82", 0, 10},
+    {"smallestafterE0", "\xE0\xA0\x80", 0, 0},
+    {"overlongafterE0", "\xE0\x80\x81", 0, -1},
+    {"lastbeforesurrogates", "\xED\x9F\xBF", 0, 0},
+    {"surrogate", "\xED\xA0\x80", 0, -1},
+    {"smallestafterF0", "\xF0\x90\x80\x80", 0, 0},
+    {"overlongafterF0", "\xF0\x8F\xBF\xBF", 0, -1},
+    {"largest", "\xF4\x8F\xBF\xBF", 0, 0},
+    {"pastlargest", "\xF4\x90\x80\x80", 0, -1},
+    {"overlongtwobytes", "\xC1\xBF", 0, -1},
+    {"nofourbytelead", "\xF5\x80\x80\x80", 0, -1},
+    {"shiftjis", "\x93\xFA\x8B\x4C", 0, -1},
+    {"cutatzero", "\xE3\x81\0\x82"s, 0, -1},
+    {"nothingreadpastzero", "\xC3\xA9\0\xFF"s, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(marks, encodingtable, testing::ValuesIn(encodingcases), test::casename());
+
+// A list's report as the command writes it and the viewer shows it: the
+// warnings up to the cap, the note of the rest, the summary, or why the
+// list cannot be read.
+class collectreport : public reportlines {
+public:
+    explicit collectreport(const std::string& path) : path_(path) {}
+    void tell(const reportline& l) override { lines.push_back(commandline(path_, l)); }
+    std::vector<std::string> lines;
+
+private:
+    const std::string& path_;
+};
+
+std::vector<std::string> reportof(const std::string& path, const listfileops& ops = stdlistfileops) {
+    collectreport out(path);
+    reportlist(path, cp932, out, ops);
+    return out.lines;
+}
+
+struct reportcase {
+    const char* name;
+    std::string list;
+    std::vector<std::string> lines;  // after "LIST:"
+};
+
+std::ostream& operator<<(std::ostream& os, const reportcase& c) { return os << c.name; }
+
+class reporttable : public testing::TestWithParam<reportcase> {};
+
+TEST_P(reporttable, tellsthelist) {
+    const reportcase& c = GetParam();
+    const test::listfixture file(c.list);
+    std::vector<std::string> expected;
+    for (const std::string& line : c.lines) expected.push_back(file.path() + ":" + line);
+    EXPECT_EQ(reportof(file.path()), expected);
+}
+
+const std::string nofields = ": warning: the line has no fields: its headline is the fixed text alone";
+
+// `n` blank lines: a warning each, of which the first 100 are told.
+constexpr std::size_t cap = 100;
+reportcase blanklines(const char* name, std::size_t n) {
+    reportcase c{name, std::string(n, '\n'), {}};
+    for (std::size_t i = 1; i <= std::min(n, cap); ++i) c.lines.push_back(std::to_string(i) + ":1" + nofields);
+    if (n == cap + 1) c.lines.push_back(" note: 1 more warning not shown");
+    if (n > cap + 1) c.lines.push_back(" note: " + std::to_string(n - cap) + " more warnings not shown");
+    c.lines.push_back(" " + std::to_string(n) + " lines, " + std::to_string(n) + " warnings (code page 932)");
+    return c;
+}
+
+const reportcase reportcases[] = {
+    {"empty", "", {" 0 lines, no warnings (code page 932)"}},
+    {"clean", "a\tb\tc\n", {" 1 line, no warnings (code page 932)"}},
+    {"onewarning", "a\tb\tc\nd\n",
+     {"2:2: warning: the line has only 1 field: the headline has no field 3", " 2 lines, 1 warning (code page 932)"}},
+    blanklines("allshown", cap),
+    blanklines("onenotshown", cap + 1),
+    blanklines("twonotshown", cap + 2),
+};
+
+INSTANTIATE_TEST_SUITE_P(lists, reporttable, testing::ValuesIn(reportcases), test::casename());
+
+TEST(reportlist, tellswhyalistcannotberead) {
+    EXPECT_EQ(reportof("no-such-list.txt"), std::vector<std::string>{"no-such-list.txt: error: no such file"});
+    EXPECT_EQ(reportof("."), std::vector<std::string>{".: error: it is a folder, not a list"});
+}
+
+// The check's own read of a list that another program changes before it:
+// the list's status after the read must be what it was at the open, as for
+// the conversion. The one-byte list was written long ago, so a change now
+// moves its time on even within the system's coarse clock tick.
+struct checkchange {
+    const char* name;
+    void (*change)(const std::string& path);
+    bool fails;
+};
+
+std::ostream& operator<<(std::ostream& os, const checkchange& c) { return os << c.name; }
+
+const std::string changedpath = "list-check-changing.txt";
+
+void writebytes(const std::string& path, const std::string& content, std::ios::openmode mode) {
+    std::ofstream(path, std::ios::binary | mode).write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+class changingcheck : public testing::TestWithParam<checkchange> {};
+
+TEST_P(changingcheck, failsthecheck) {
+    const checkchange& c = GetParam();
+    writebytes(changedpath, "a", std::ios::trunc);
+    std::filesystem::last_write_time(changedpath,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    static void (*pending)(const std::string&) = nullptr;
+    pending = c.change;
+    const listfileops ops = test::fakelistfile::ops({.ondisk = true, .beforeread = [](int read) {
+                                                         if (read == 1 && pending != nullptr) pending(changedpath);
+                                                     }});
+    const std::vector<std::string> told = reportof(changedpath, ops);
+    EXPECT_EQ(test::fakelistfile::reads, 1);
+    EXPECT_EQ(test::fakelistfile::openfiles, 0);
+    if (c.fails) {
+        EXPECT_EQ(told, std::vector<std::string>{changedpath +
+                                                 ": error: cannot read it in full, or it changed while it was read"});
+    } else {
+        EXPECT_EQ(told, (std::vector<std::string>{
+                            changedpath + ":1:2: warning: the line has only 1 field: the headline has no field 3",
+                            changedpath + ": 1 line, 1 warning (code page 932)"}));
+    }
+    std::remove(changedpath.c_str());
+}
+
+const checkchange checkchanges[] = {
+    {"untouched", nullptr, false},
+    {"cuttozerothenrefilled",
+     [](const std::string& path) {
+         std::filesystem::resize_file(path, 0);
+         std::filesystem::resize_file(path, 1);
+     },
+     true},
+    {"rewritten", [](const std::string& path) { writebytes(path, "b", std::ios::trunc); }, true},
+    {"grown", [](const std::string& path) { writebytes(path, "\tb", std::ios::app); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(changes, changingcheck, testing::ValuesIn(checkchanges), test::casename());
 
 // The headline text made from the lines' fields as the check reports them.
 class collectlines : public checkreport {

@@ -79,6 +79,8 @@ const formatcase formatcases[] = {
     {"cronlyisoneline", "a\tb\tc\rd\te\tf\r", leadset::cp932, headlineline("a", "c")},
     {"blankandtablines", "a\tb\tc\n\n\t\t\r\nd\te\tf", leadset::cp932,
      headlineline("a", "c") + headlineline("", "") + headlineline("", "") + headlineline("d", "f")},
+    {"crlfblankline", "a\tb\tc\r\n\r\nd\te\tf\r\n", leadset::cp932,
+     headlineline("a", "c") + headlineline("", "") + headlineline("d", "f")},
     {"finallfaddsnoline", "a\tb\tc\n", leadset::cp932, headlineline("a", "c")},
     {"nulendslist", "a\tb\tc\nd\t\0e\tf\ng\th\ti\n"s, leadset::cp932,
      headlineline("a", "c") + headlineline("d", "")},

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "convertlist.h"
 #include "countingnew.h"
@@ -91,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(steps, faultyreads, testing::ValuesIn(faultcases), test
 // as it was when opened, never a mix. Read in pieces of 64 bytes, the lists
 // take each way through the reader: one piece, the window, and the three
 // falls back to reading the rest at once.
-enum class change { rewritten, cuttozerothenrefilled, grown, renamedover };
+// rewrittentimesetback: the same length, and the write time set back to
+// what it was, as cp -p or rsync -t in place leave it: only the change
+// time tells. modeonly: the bytes stay, the change time moves all the same.
+enum class change { rewritten, rewrittentimesetback, modeonly, cuttozerothenrefilled, grown, renamedover };
 
 struct changecase {
     std::string name;
@@ -132,12 +136,39 @@ struct pendingchange {
     int at = 0;
 } changing;
 
+// Waits until a file written now gets another change time than the one at
+// `path`: the system stamps files from a clock that moves in coarse ticks.
+void passchangetime(const std::string& path) {
+    struct stat list {};
+    ASSERT_EQ(stat(path.c_str(), &list), 0);
+    const std::string probe = path + ".tick";
+    for (int i = 0; i < 2000; ++i) {
+        writefile(probe, "x");
+        struct stat now {};
+        ASSERT_EQ(stat(probe.c_str(), &now), 0);
+        if (now.st_ctim.tv_sec != list.st_ctim.tv_sec || now.st_ctim.tv_nsec != list.st_ctim.tv_nsec) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::remove(probe.c_str());
+}
+
 void makechange(const pendingchange& pending) {
     const std::string& path = pending.path;
     const std::string& list = pending.which->list;
     switch (pending.which->what) {
     case change::rewritten:
         writefile(path, otherbytes(list));
+        break;
+    case change::rewrittentimesetback: {
+        const auto written = std::filesystem::last_write_time(path);
+        passchangetime(path);
+        writefile(path, otherbytes(list));
+        std::filesystem::last_write_time(path, written);
+        break;
+    }
+    case change::modeonly:
+        passchangetime(path);
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
         break;
     case change::cuttozerothenrefilled:  // as a downloader that reserves the file's length
         ASSERT_EQ(truncate(path.c_str(), 0), 0);
@@ -194,6 +225,8 @@ TEST_P(changingfile, failsorgivesthewholetext) {
 
 std::vector<changecase> changecases() {
     const std::pair<const char*, change> changes[] = {{"rewritten", change::rewritten},
+                                                      {"rewrittentimesetback", change::rewrittentimesetback},
+                                                      {"modeonly", change::modeonly},
                                                       {"cuttozerothenrefilled", change::cuttozerothenrefilled},
                                                       {"grown", change::grown},
                                                       {"renamedover", change::renamedover}};

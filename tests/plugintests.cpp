@@ -47,12 +47,24 @@ using executecall = HGLOBAL (*)(HGLOBAL path, headlineint* length);
 
 HGLOBAL callexecute(HGLOBAL path, headlineint* length) { return plugin->execute(path, length); }
 
-// Calls execute with `pathbytes` in a block and `length` beside it, through
-// `call`, checks ownership (exactly one block is the host's afterwards) and
-// frees it.
-outcome runexecute(const std::string& pathbytes, headlineint length, executecall call = callexecute) {
+// A block of exactly `bytes`, with no byte after them.
+HGLOBAL exactblock(const std::string& bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+// Calls execute with `pathbytes` in a block (followed by a byte 7F, or
+// `filled` by them alone) and `length` beside it, through `call`, checks
+// ownership (exactly one block is the host's afterwards) and frees it.
+outcome runexecute(const std::string& pathbytes, headlineint length, executecall call = callexecute,
+                   bool filled = false) {
     const long before = liveblocks();
-    HGLOBAL path = newblock(pathbytes);
+    HGLOBAL path = filled ? exactblock(pathbytes) : newblock(pathbytes);
+    if (filled) {
+        EXPECT_EQ(GlobalSize(path), pathbytes.size()) << "the path fills its block";
+    }
     outcome result;
     result.length = length;
     HGLOBAL returned = call(path, &result.length);
@@ -60,7 +72,8 @@ outcome runexecute(const std::string& pathbytes, headlineint length, executecall
     result.returnedpath = returned == path;
     if (result.returnedpath) {
         EXPECT_EQ(result.length, length) << "a failed call leaves the length";
-        EXPECT_EQ(blockbytes(returned, pathbytes.size() + 1), pathbytes + '\x7f') << "and the block unchanged";
+        const std::string held = filled ? pathbytes : pathbytes + '\x7f';
+        EXPECT_EQ(blockbytes(returned, held.size()), held) << "and the block unchanged";
     } else if (returned != nullptr) {
         EXPECT_GE(GlobalSize(returned), static_cast<SIZE_T>(result.length) + 1);
         result.text = blockbytes(returned, static_cast<std::size_t>(result.length) + 1);
@@ -123,6 +136,7 @@ struct executecase {
     headlineint length;
     bool converts;
     std::string text;
+    bool filled = false;  // the block holds the bytes alone, no zero byte after them
 };
 
 std::ostream& operator<<(std::ostream& os, const executecase& c) { return os << c.name; }
@@ -133,7 +147,7 @@ TEST_P(executetable, givesoneblockback) {
     const executecase& c = GetParam();
     const listfixture list("a\tb\tc\n", "list-a.txt");
     const listfixture empty("", "list-empty.txt");
-    const outcome result = runexecute(c.block, c.length);
+    const outcome result = runexecute(c.block, c.length, callexecute, c.filled);
     EXPECT_EQ(result.returnedpath, !c.converts);
     if (c.converts) {
         EXPECT_EQ(result.text, c.text);
@@ -151,6 +165,8 @@ const executecase executecases[] = {
     {"folder", ".", 1, false, ""},
     {"negativelength", "list-a.txt", -1, false, ""},
     {"lengthpastblock", "list-a.txt", 4096, false, ""},
+    // 16 bytes, which the system's block sizes need not round up.
+    {"pathfillsblock", "./././list-a.txt", 16, true, headlineline("a", "c"), true},
 };
 
 INSTANTIATE_TEST_SUITE_P(paths, executetable, testing::ValuesIn(executecases), test::casename());

@@ -1,9 +1,8 @@
-// The check pane's rows: what headline --check finds in a list, by the
-// command's own check library, in the command's words and limits. Each row
-// is a finding's "LINE:COLUMN" and "warning: MESSAGE"; then, as the command
-// ends its report, a note of the findings not shown and the summary, with
-// no position. "LIST:" before a row's position (or "LIST: " before a row
-// without one) gives the command's line.
+// The check pane's rows: what headline --check finds in a list, told by the
+// command's own check library (reportlist.h), in the command's words and
+// limits. Each row is a finding's "LINE:COLUMN" and "warning: MESSAGE";
+// then, as the command ends its report, a note of the findings not shown
+// and the summary, with no position.
 #ifndef HEADLINE_VIEWER_CHECKROWS_H
 #define HEADLINE_VIEWER_CHECKROWS_H
 
@@ -20,8 +19,8 @@ struct checkrow {
 };
 
 // Checks the list at `path` under the system code page's lead bytes, as the
-// plug-in reads it. False, with `error` in words, when it cannot be read or
-// memory runs out.
+// plug-in reads it. False, with `error` in the command's words, when it
+// cannot be read or memory runs out.
 bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error);
 
 // A row as the command writes it, without the line end.
