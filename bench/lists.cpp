@@ -111,14 +111,17 @@ std::optional<listshape> namedlist(const std::string& name) {
         {"realistic-", listkind::realistic}, {"blank-", listkind::blank}, {"longfields-", listkind::longfields}};
     for (const auto& [prefix, kind] : kinds) {
         const std::string p = prefix;
-        if (name.compare(0, p.size(), p) != 0 || name.size() < p.size() + 2 || name.back() != 'M') continue;
+        if (name.compare(0, p.size(), p) != 0 || name.size() < p.size() + 2) continue;
+        const std::size_t unit = name.back() == 'M' ? mib : name.back() == 'K' ? 1024 : 0;
+        if (unit == 0) return std::nullopt;
+        const std::size_t most = unit == mib ? 4096 : 4096 * 1024;  // 4 GiB
         std::size_t size = 0;
         for (std::size_t i = p.size(); i + 1 < name.size(); ++i) {
-            if (name[i] < '0' || name[i] > '9' || size > 4096) return std::nullopt;
+            if (name[i] < '0' || name[i] > '9' || size > most) return std::nullopt;
             size = size * 10 + static_cast<std::size_t>(name[i] - '0');
         }
-        if (size == 0 || size > 4096) return std::nullopt;
-        return listshape{name, kind, size * mib};
+        if (size == 0 || size > most) return std::nullopt;
+        return listshape{name, kind, size * unit};
     }
     return std::nullopt;
 }

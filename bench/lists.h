@@ -31,7 +31,8 @@ struct listshape {
 std::vector<listshape> benchlists();
 
 // A list by name: KIND-SIZE, with KIND realistic, blank or longfields and
-// SIZE a whole number of MiB followed by M (as in "blank-32M").
+// SIZE a whole number of MiB followed by M (as in "blank-32M") or of KiB
+// followed by K (as in "realistic-10K"), 4 GiB at most.
 std::optional<listshape> namedlist(const std::string& name);
 
 // The bytes of a list; the same shape gives the same bytes.

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     if (argc < 2) {
         std::fputs("usage: makelists FOLDER [NAME...]\n"
-                   "NAME: realistic, blank or longfields, a dash and a size in MiB with M, as blank-32M\n",
+                   "NAME: realistic, blank or longfields, a dash and a size in MiB with M or KiB with K, as blank-32M\n",
                    stderr);
         return 2;
     }

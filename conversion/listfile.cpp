@@ -8,27 +8,40 @@
 #endif
 
 namespace headline {
-namespace {
 
+// The list is read in a few large reads into buffers of its own, so the
+// stream keeps no buffer: without one, each read goes straight into the
+// caller's bytes, and the stream neither allocates nor asks the file's
+// block size (a status call of its own) at the first read.
 #ifdef _WIN32
 // Opening a file never waits on Windows: a pipe with no free instance, for
 // one, fails at once.
-std::FILE* openlist(const char* path) { return std::fopen(path, "rb"); }
+std::FILE* openlistfile(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
 #else
 // fopen would block in open(2) on a FIFO that no process writes, and the
 // host's thread would never come back. Opened without blocking, it fails the
 // status instead, before any read; a regular file reads as it would without
 // the flag, which is cleared all the same so that no read can come back
-// early with EAGAIN.
-std::FILE* openlist(const char* path) {
+// early with EAGAIN. The file was opened with no other flag that F_SETFL
+// sets, so setting none clears that one, without asking them first.
+std::FILE* openlistfile(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return nullptr;
-    const int flags = fcntl(fd, F_GETFL);
-    std::FILE* file = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "rb");
-    if (file == nullptr) ::close(fd);
+    std::FILE* file = fcntl(fd, F_SETFL, 0) != 0 ? nullptr : fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
 #endif
+
+namespace {
 
 bool statusoflist(std::FILE* file, liststatus& status) {
     // Taken from the open file itself, never from the path again. Only a
@@ -39,14 +52,12 @@ bool statusoflist(std::FILE* file, liststatus& status) {
     return true;
 }
 
-std::size_t readlistbytes(std::FILE* file, void* into, std::size_t count) {
-    return std::fread(into, 1, count, file);
-}
-
-void closelist(std::FILE* file) { std::fclose(file); }
-
 }  // namespace
 
-const listfileops stdlistfileops = {openlist, statusoflist, readlistbytes, closelist};
+std::size_t readlistfile(std::FILE* file, void* into, std::size_t count) { return std::fread(into, 1, count, file); }
+
+void closelistfile(std::FILE* file) { std::fclose(file); }
+
+const listfileops stdlistfileops = {openlistfile, statusoflist, readlistfile, closelistfile};
 
 }  // namespace headline

@@ -41,6 +41,11 @@ struct listfileops {
 // Windows, whose plug-in asks the file's handle instead (plugin/).
 extern const listfileops stdlistfileops;
 
+// Its calls but the status, for a table whose status comes from elsewhere.
+std::FILE* openlistfile(const char* path);
+std::size_t readlistfile(std::FILE* file, void* into, std::size_t count);
+void closelistfile(std::FILE* file);
+
 }  // namespace headline
 
 #endif

@@ -23,20 +23,26 @@ inline std::uint64_t ticksof(const FILETIME& time) {
     return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
 }
 
-// The C runtime's status says whether the file is a regular one; its
-// handle's says when it was last written. Both of the open file.
+// The status of the open file, from its handle alone, by the three calls
+// that tell just what is compared, a microsecond or two each under Wine:
+// GetFileInformationByHandle, which tells it all at once, takes some 400
+// there. A disk file is a regular one: the C runtime opens no folder, and
+// pipes and devices are of other types. The creation time stands for the
+// change time, which these calls do not tell.
 inline bool statusbyhandle(std::FILE* file, liststatus& status) {
-    if (!stdlistfileops.status(file, status)) return false;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return false;
-    status.length = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    status.written = ticksof(info.ftLastWriteTime);
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
+    LARGE_INTEGER length;
+    FILETIME created, written;
+    if (!GetFileSizeEx(handle, &length) || length.QuadPart < 0 || !GetFileTime(handle, &created, nullptr, &written))
+        return false;
+    status.length = static_cast<std::uint64_t>(length.QuadPart);
+    status.written = ticksof(written);
+    status.changed = ticksof(created);
     return true;
 }
 
-inline const listfileops pluginlistfiles = {stdlistfileops.open, statusbyhandle, stdlistfileops.read,
-                                            stdlistfileops.close};
+inline constexpr listfileops pluginlistfiles = {openlistfile, statusbyhandle, readlistfile, closelistfile};
 #else
 inline const listfileops& pluginlistfiles = stdlistfileops;
 #endif

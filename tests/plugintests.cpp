@@ -155,6 +155,13 @@ TEST_P(executetable, givesoneblockback) {
     }
 }
 
+// A device opens as a file does, but has no length to read a list by.
+#ifdef _WIN32
+const std::string devicepath = "NUL";
+#else
+const std::string devicepath = "/dev/null";
+#endif
+
 const executecase executecases[] = {
     {"converts", "list-a.txt", 10, true, headlineline("a", "c")},
     {"emptylist", "list-empty.txt", 14, true, ""},
@@ -163,6 +170,7 @@ const executecase executecases[] = {
     {"missingfile", "no-such-list.txt", 16, false, ""},
     {"lengthzero", "list-a.txt", 0, false, ""},
     {"folder", ".", 1, false, ""},
+    {"device", devicepath, static_cast<headlineint>(devicepath.size()), false, ""},
     {"negativelength", "list-a.txt", -1, false, ""},
     {"lengthpastblock", "list-a.txt", 4096, false, ""},
     // 16 bytes, which the system's block sizes need not round up.
