@@ -24,14 +24,12 @@ std::FILE* openlistfile(const char* path) {
 #else
 // fopen would block in open(2) on a FIFO that no process writes, and the
 // host's thread would never come back. Opened without blocking, it fails the
-// status instead, before any read; a regular file reads as it would without
-// the flag, which is cleared all the same so that no read can come back
-// early with EAGAIN. The file was opened with no other flag that F_SETFL
-// sets, so setting none clears that one, without asking them first.
+// status instead, before any read. The flag stays set: only a regular file
+// passes the status, and the flag changes nothing in a regular file's reads.
 std::FILE* openlistfile(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return nullptr;
-    std::FILE* file = fcntl(fd, F_SETFL, 0) != 0 ? nullptr : fdopen(fd, "rb");
+    std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
         ::close(fd);
         return nullptr;
