@@ -331,13 +331,14 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
     closeviewer(viewer);
 }
 
-// The viewer in a folder of its own, with `plugin` copied there as
-// headline.dll (none when empty): the status line tells `told`, and the
-// window stays alive with no rows.
-void testbadplugin(const std::string& viewerexe, const std::string& list, const std::string& folder,
-                   const std::string& plugin, const std::string& told) {
+// The viewer copied to a folder of its own as `name`, with `plugin` copied
+// there as headline.dll (none when empty), and started on `list` (none
+// when empty): the status line tells `told`, and the window stays alive
+// with no rows.
+void testcopiedviewer(const std::string& viewerexe, const std::string& list, const std::string& folder,
+                      const std::string& plugin, const std::string& told, const std::string& name = "headlineview.exe") {
     CreateDirectoryA(folder.c_str(), nullptr);
-    const std::string lone = fullpath(folder + "\\headlineview.exe");
+    const std::string lone = fullpath(folder + "\\" + name);
     bool copied = CopyFileA(viewerexe.c_str(), lone.c_str(), FALSE) != 0;
     if (!plugin.empty())
         copied = copied && CopyFileA(plugin.c_str(), fullpath(folder + "\\headline.dll").c_str(), FALSE) != 0;
@@ -453,15 +454,24 @@ int main(int argc, char** argv) {
     const std::string headline = fullpath(argv[2]);
     const std::string list = argv[4];
     testlists(viewerexe, headline, list, argv[5]);
-    testbadplugin(viewerexe, list, "viewernoplugin", "", "cannot load the plug-in");
-    testbadplugin(viewerexe, list, "viewerwrongplugin", fullpath(argv[3]), "serves \"HEADLINE/2.0\", not HEADLINE/1.0");
+    testcopiedviewer(viewerexe, list, "viewernoplugin", "", "cannot load the plug-in");
+    testcopiedviewer(viewerexe, list, "viewerwrongplugin", fullpath(argv[3]), "serves \"HEADLINE/2.0\", not HEADLINE/1.0");
     // The same plug-in lying about a length (it reads HEADLINE_FAKE): the
     // viewer reads nothing past the block and says what it was given.
     SetEnvironmentVariableA("HEADLINE_FAKE", "version=1048576");
-    testbadplugin(viewerexe, list, "viewerlyingplugin", fullpath(argv[3]), "interface version with a length of 1048576");
+    testcopiedviewer(viewerexe, list, "viewerlyingplugin", fullpath(argv[3]), "interface version with a length of 1048576");
     SetEnvironmentVariableA("HEADLINE_FAKE", "text=1048576");
-    testbadplugin(viewerexe, list, "viewerlyingplugin", fullpath(argv[3]), "returned its text with a length of 1048576");
+    testcopiedviewer(viewerexe, list, "viewerlyingplugin", fullpath(argv[3]), "returned its text with a length of 1048576");
     SetEnvironmentVariableA("HEADLINE_FAKE", nullptr);
+    // headline.dll, beside headline.exe, found by the viewer in a folder,
+    // or under a name, that ends in ソ (83 5C): under code page 932 only.
+    if (GetACP() == 932) {
+        const std::string plugin = headline.substr(0, headline.size() - std::strlen("headline.exe")) + "headline.dll";
+        const char* loaded = "plug-in HEADLINE/1.0: open an update list";
+        CreateDirectoryA("viewerplaced", nullptr);
+        testcopiedviewer(viewerexe, "", "viewerplaced\\\x83\x5c", plugin, loaded);
+        testcopiedviewer(viewerexe, "", "viewerplaced", plugin, loaded, "headlineview\x83\x5c.exe");
+    }
     testnames(viewerexe, list, linecount(capture(quoted(headline) + " " + quoted(list))));
     if (argc == 7) testbiglist(viewerexe, headline);
     std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
