@@ -2,13 +2,12 @@
 // driving it as a host application does; or, with --check, tells what the
 // conversion would drop or garble in them.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "binaryoutput.h"
 #include "checklists.h"
-#include "pluginlibrary.h"
+#include "pluginhost.h"
 
 namespace {
 
@@ -26,52 +25,29 @@ constexpr char usage[] =
     "                 are the system code page's, as the plug-in takes them\n"
     "  --help         print this help\n"
     "Exit status: 0 all lists converted (with --check: no warnings), 1 a list\n"
-    "failed (with --check: a warning, or a list that cannot be read), 2 usage\n"
-    "or plug-in error.\n";
-
-constexpr char expectedversion[] = "HEADLINE/1.0";
+    "failed (with --check: a warning, or a list that cannot be read) or the\n"
+    "output could not be written whole, 2 usage or plug-in error.\n";
 
 int fail(const std::string& message, int status) {
     std::fprintf(stderr, "headline: %s\n", message.c_str());
     return status;
 }
 
-// A new block holding `text` without a zero byte, as hosts may pass it.
-HGLOBAL newblock(const std::string& text) {
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED, text.size() == 0 ? 1 : text.size());
-    if (block == nullptr) return nullptr;
-    void* into = GlobalLock(block);
-    if (into == nullptr) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(into, text.data(), text.size());
-    GlobalUnlock(block);
-    return block;
-}
+// Standard output written whole: flushed, and no write failed on the way.
+// msvcrt's printf writes through at once and leaves its failure in the
+// stream's error flag, so a flush that follows it can succeed.
+bool outputwritten() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
-// The text of a block the plug-in returned, which the host then frees.
-std::string taketext(HGLOBAL block, headlineint length) {
-    std::string text;
-    if (const auto* from = static_cast<const char*>(GlobalLock(block))) {
-        text.assign(from, static_cast<std::size_t>(length));
-        GlobalUnlock(block);
-    }
-    GlobalFree(block);
-    return text;
-}
-
-// Writes the text of a block the plug-in returned straight from the block
-// (a list's text can be large), then frees it; false when writing failed.
-bool writetext(HGLOBAL block, headlineint length, std::FILE* to) {
+// Writes a converted text straight from its block (a list's text can be
+// large), then frees the block; false when writing failed.
+bool writetext(const headlinehost::textblock& text) {
     bool written = false;
-    if (const auto* from = static_cast<const char*>(GlobalLock(block))) {
-        const auto n = static_cast<std::size_t>(length);
-        written = std::fwrite(from, 1, n, to) == n && std::fflush(to) == 0;
-        GlobalUnlock(block);
+    if (const auto* from = static_cast<const char*>(GlobalLock(text.block))) {
+        written = std::fwrite(from, 1, text.length, stdout) == text.length;
+        GlobalUnlock(text.block);
     }
-    GlobalFree(block);
-    return written;
+    GlobalFree(text.block);
+    return written && outputwritten();
 }
 
 }  // namespace
@@ -86,7 +62,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (options && arg == "--help") {
             std::fputs(usage, stdout);
-            return 0;
+            return outputwritten() ? 0 : fail("cannot write the help", 1);
         } else if (options && arg == "--version") {
             wantversion = true;
         } else if (options && arg == "--check") {
@@ -109,42 +85,37 @@ int main(int argc, char** argv) {
             return fail("--check takes no --version or --plugin\n" + std::string(usage), 2);
         headline::setbinaryoutput();
         const int status = headline::checklists(lists);
-        if (std::fflush(stdout) != 0) return fail("cannot write the diagnostics", 1);
+        if (!outputwritten()) return fail("cannot write the diagnostics", 1);
         return status;
     }
-    if (pluginpath.empty()) pluginpath = headline::defaultpluginpath();
+    if (pluginpath.empty()) pluginpath = headlinehost::pluginbesideprogram();
 
+    headlinehost::pluginhost plugin;
     std::string error;
-    const auto library = headline::pluginlibrary::open(pluginpath, error);
-    if (!library) return fail("cannot load plug-in " + pluginpath + ": " + error, 2);
-    const headline::pluginapi& plugin = library->api();
-
-    headlineint versionlength = 0;
-    HGLOBAL versionblock = plugin.getversion(&versionlength);
-    if (versionblock == nullptr) return fail("plug-in " + pluginpath + " gave no interface version", 2);
-    const std::string version = taketext(versionblock, versionlength);
     if (wantversion) {
-        std::printf("%s\n", version.c_str());
-        return 0;
+        // The version as the plug-in serves it, whatever it is.
+        std::string version;
+        if (!plugin.open(pluginpath, error) || !plugin.askversion(version, error)) return fail(error, 2);
+        version += '\n';
+        std::fwrite(version.data(), 1, version.size(), stdout);
+        return outputwritten() ? 0 : fail("cannot write the version", 1);
     }
-    if (version != expectedversion)
-        return fail("plug-in " + pluginpath + " serves interface \"" + version + "\", not " + expectedversion, 2);
+    if (!plugin.start(pluginpath, "headline", error)) return fail(error, 2);
 
-    plugin.load(newblock(pluginpath));
     headline::setbinaryoutput();
     int status = 0;
     for (const std::string& list : lists) {
-        HGLOBAL path = newblock(list);
-        auto length = static_cast<headlineint>(list.size());
-        HGLOBAL result = path != nullptr ? plugin.execute(path, &length) : nullptr;
-        if (result == nullptr || result == path) {
-            if (result != nullptr) GlobalFree(result);
+        headlinehost::textblock text;
+        switch (plugin.convert(list, text, error)) {
+        case headlinehost::conversion::converted:
+            if (!writetext(text)) return fail("cannot write the headline text", 1);
+            break;
+        case headlinehost::conversion::failed:
             std::fprintf(stderr, "headline: cannot convert %s\n", list.c_str());
             status = 1;
-            continue;
+            break;
+        case headlinehost::conversion::broken: return fail(error, 2);
         }
-        if (!writetext(result, length, stdout)) return fail("cannot write the headline text", 1);
     }
-    plugin.unload();
     return status;
 }

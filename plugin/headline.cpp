@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char versiontext[] = "HEADLINE/1.0";
+constexpr char versiontext[] = HEADLINE_INTERFACE_VERSION;
 
 // Fixed once, while the library is loaded; read-only afterwards.
 const headline::leadbyteset systemleadbytes = headline::readsystemleadbytes();

@@ -29,14 +29,18 @@ typedef int32_t headlineint;
 #define HEADLINE_EXPORT
 #endif
 
+/* The interface version this header describes: what getversion returns,
+ * and what a host written against it expects. */
+#define HEADLINE_INTERFACE_VERSION "HEADLINE/1.0"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The interface version.
  * length: written with 12 on success, 0 on failure; may be null.
- * Returns a new 13-byte block holding "HEADLINE/1.0" and a zero byte, owned
- * by the caller; null when it cannot be allocated. */
+ * Returns a new 13-byte block holding HEADLINE_INTERFACE_VERSION and a zero
+ * byte, owned by the caller; null when it cannot be allocated. */
 HEADLINE_EXPORT HGLOBAL __cdecl getversion(headlineint* length);
 
 /* Announces the host. block: freed unless null (the plug-in takes it over);

@@ -8,7 +8,7 @@
 namespace headline::test {
 
 std::string pluginpath;
-const pluginapi* plugin = nullptr;
+const headlinehost::pluginexports* plugin = nullptr;
 
 HGLOBAL newblock(const std::string& bytes) {
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size() + 1);
@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
     }
     headline::test::pluginpath = argv[1];
     std::string error;
-    const auto library = headline::pluginlibrary::open(headline::test::pluginpath, error);
-    if (!library) {
+    headlinehost::pluginhost library;
+    if (!library.open(headline::test::pluginpath, error)) {
         std::fprintf(stderr, "cannot load %s: %s\n", argv[1], error.c_str());
         return 2;
     }
-    headline::test::plugin = &library->api();
+    headline::test::plugin = &library.exports();
     return RUN_ALL_TESTS();
 }

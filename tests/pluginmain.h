@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <string>
 
-#include "pluginlibrary.h"
+#include "pluginhost.h"
 
 namespace headline::test {
 
 extern std::string pluginpath;
-extern const pluginapi* plugin;
+extern const headlinehost::pluginexports* plugin;
 
 // A new block holding `bytes` and then 0x7f, so that no zero byte follows
 // the given bytes.

@@ -7,8 +7,18 @@
 #   CODEPAGE: the system code page where the build knows it, else taken
 #   from HEADLINE_TEST_CODEPAGE; it stands for %CODEPAGE% in
 #   EXPECT_OUTPUT_FILE (the test is skipped where neither says)
+#   NEEDS_CODEPAGE: the test runs only under this system code page
+#   ENV: VAR=VALUE settings (a ;-list; "|" also separates) for the host
+#   STDOUT: "full" (/dev/full) or "closed" instead of a file
+#   PLACE_FOLDER, PLACE_NAME: the host is copied to that folder (made anew)
+#   under that name (its own extension added), with the files of BESIDE
+#   (a ;-list; "|" also separates) beside it, and run from there; in both,
+#   %SO% stands for the character ソ, whose trail byte in code page 932 is
+#   0x5C, and %TE% for テスト in UTF-8, whose last byte is a lead byte
 string(REPLACE "|" ";" args "${ARGS}")
-if(EXPECT_OUTPUT_FILE MATCHES "%CODEPAGE%")
+string(REPLACE "|" ";" envsettings "${ENV}")
+string(REPLACE "|" ";" beside "${BESIDE}")
+if(EXPECT_OUTPUT_FILE MATCHES "%CODEPAGE%" OR NEEDS_CODEPAGE)
   if(NOT CODEPAGE)
     set(CODEPAGE "$ENV{HEADLINE_TEST_CODEPAGE}")
   endif()
@@ -16,6 +26,56 @@ if(EXPECT_OUTPUT_FILE MATCHES "%CODEPAGE%")
     message(FATAL_ERROR "skipped: HEADLINE_TEST_CODEPAGE is not set")
   endif()
   string(REPLACE "%CODEPAGE%" "${CODEPAGE}" EXPECT_OUTPUT_FILE "${EXPECT_OUTPUT_FILE}")
+endif()
+if(NEEDS_CODEPAGE AND NOT CODEPAGE STREQUAL NEEDS_CODEPAGE)
+  message(STATUS "skipped: for code page ${NEEDS_CODEPAGE} only, not ${CODEPAGE}")
+  return()
+endif()
+
+# The command as run: the host where it is put, under its environment, its
+# standard output where the test sends it. Names with the 0x5C byte are
+# made by the shell: CMake takes every backslash in a path for a separator.
+get_filename_component(hostextension "${HOST}" EXT)
+set(command ${EMULATOR} ${HOST} ${args})
+if(DEFINED PLACE_FOLDER)
+  if(hostextension STREQUAL ".exe")
+    set(so "\\\\0343\\\\0202\\\\0275")  # Wine gives the Windows side 83 5C for it under code page 932
+  else()
+    set(so "\\\\0203\\\\0134")  # the stand-in's code page is 932: the bytes themselves
+  endif()
+  set(places "${PLACE_FOLDER}" "${PLACE_NAME}${hostextension}")
+  list(TRANSFORM places REPLACE "%SO%" "${so}")
+  list(TRANSFORM places REPLACE "%TE%" "\\\\0343\\\\0203\\\\0206\\\\0343\\\\0202\\\\0271\\\\0343\\\\0203\\\\0210")
+  # The emulator's words go as one, split by the shell (env where none).
+  set(emulator env)
+  if(EMULATOR)
+    list(JOIN EMULATOR " " emulator)
+  endif()
+  # No ; in it: CMake would take it for a list's separator.
+  set(place [[
+    set -e
+    folder=$(printf %b "$1")
+    program=$folder/$(printf %b "$2")
+    host=$3 emulator=$4 count=$5
+    shift 5
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp "$host" "$program"
+    while [ "$count" -gt 0 ]
+    do
+      cp "$1" "$folder/"
+      shift
+      count=$((count - 1))
+    done
+    exec $emulator "$program" "$@"]])
+  list(LENGTH beside besidecount)
+  set(command sh -c "${place}" sh ${places} ${HOST} ${emulator} ${besidecount} ${beside} ${args})
+endif()
+if(STDOUT STREQUAL "closed")
+  set(command sh -c "exec \"\$@\" >&-" sh ${command})
+endif()
+if(envsettings)
+  set(command ${CMAKE_COMMAND} -E env ${envsettings} ${command})
 endif()
 set(outfile "${CMAKE_CURRENT_BINARY_DIR}/runhost-${TEST_NAME}.out")
 if(FIFO)
@@ -25,14 +85,19 @@ if(FIFO)
     message(FATAL_ERROR "cannot make the FIFO ${FIFO}")
   endif()
 endif()
+if(STDOUT STREQUAL "full")
+  set(outfile /dev/full)
+endif()
 if(PIPE_INPUT)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "a	b	c" COMMAND ${EMULATOR} ${HOST} ${args}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "a	b	c" COMMAND ${command}
                   RESULT_VARIABLE status OUTPUT_FILE ${outfile} ERROR_VARIABLE error)
 else()
-  execute_process(COMMAND ${EMULATOR} ${HOST} ${args}
-                  RESULT_VARIABLE status OUTPUT_FILE ${outfile} ERROR_VARIABLE error)
+  execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_FILE ${outfile} ERROR_VARIABLE error)
 endif()
-file(READ ${outfile} output)
+set(output "")
+if(NOT STDOUT STREQUAL "full")
+  file(READ ${outfile} output)
+endif()
 if(FIFO)
   file(REMOVE ${FIFO})
 endif()
@@ -51,4 +116,6 @@ endif()
 if(DEFINED EXPECT_ERROR AND NOT error MATCHES "${EXPECT_ERROR}")
   message(FATAL_ERROR "standard error does not match ${EXPECT_ERROR}:\n${error}")
 endif()
-file(REMOVE ${outfile})
+if(NOT STDOUT STREQUAL "full")
+  file(REMOVE ${outfile})
+endif()

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lists.h"
 #include "viewerids.h"
@@ -134,13 +135,14 @@ bool alive(const viewerwindow& viewer) {
            SendMessageTimeoutA(viewer.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer) != 0;
 }
 
-std::string statustext(const viewerwindow& viewer) {
+std::string windowtext(HWND window) {
     char text[1024] = {};
     DWORD_PTR n = 0;
-    SendMessageTimeoutA(viewer.status, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000,
-                        &n);
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000, &n);
     return text;
 }
+
+std::string statustext(const viewerwindow& viewer) { return windowtext(viewer.status); }
 
 bool statusstarts(const viewerwindow& viewer, const std::string& start) {
     return waitfor([&] { return statustext(viewer).rfind(start, 0) == 0; }, statuswait);
@@ -176,13 +178,18 @@ std::string copied(const viewerwindow& viewer, int command) {
     return text;
 }
 
-std::string withcrlf(const std::string& lines) {
-    std::string text;
-    for (char c : lines) {
-        if (c == '\n') text += '\r';
-        text += c;
+// `text` cut into lines, each ended by `end` alone; false where the last
+// lacks its end or a line holds a CR or an LF of its own.
+bool splitlines(const std::string& text, const std::string& end, std::vector<std::string>& lines) {
+    lines.clear();
+    for (std::size_t at = 0; at < text.size();) {
+        const auto ends = text.find(end, at);
+        if (ends == std::string::npos) return false;
+        lines.push_back(text.substr(at, ends - at));
+        if (lines.back().find_first_of("\r\n") != std::string::npos) return false;
+        at = ends + end.size();
     }
-    return text;
+    return true;
 }
 
 std::size_t linecount(const std::string& text) {
@@ -301,12 +308,19 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
           "Copy all gives headline.exe's text for the dropped " + problems);
     const std::string saved = savedtext(viewer, fullpath("viewer-saved.txt"));
     check(saved == problemstext, "File > Save text as writes headline.exe's text: " + statustext(viewer));
-    // The check runs after the rows are shown: its summary comes last.
-    const std::string findings = withcrlf(capture(quoted(headline) + " --check " + quoted(problemsfull)));
+    // The check runs after the rows are shown: its summary comes last. The
+    // command ends its lines with LF, the clipboard with CR LF.
+    std::vector<std::string> findings;
+    check(splitlines(capture(quoted(headline) + " --check " + quoted(problemsfull)), "\n", findings) &&
+              !findings.empty(),
+          "headline --check writes its findings, each line ended by LF");
     std::string pane;
-    waitfor([&] { return (pane = copied(viewer, IDM_COPYFINDINGS)) == findings; }, statuswait);
-    check(!findings.empty() && pane == findings, "the check pane's findings are headline --check's:\n" + pane);
-    check(rowcount(viewer.checkpane) == static_cast<int>(linecount(findings)), "a check pane row for each line");
+    std::vector<std::string> panelines;
+    waitfor([&] { return splitlines(pane = copied(viewer, IDM_COPYFINDINGS), "\r\n", panelines) && panelines == findings; },
+            statuswait);
+    check(!findings.empty() && splitlines(pane, "\r\n", panelines) && panelines == findings,
+          "Copy findings gives headline --check's lines, each ended by CR LF:\n" + pane);
+    check(rowcount(viewer.checkpane) == static_cast<int>(findings.size()), "a check pane row for each line");
 
     // A missing list is told; the text shown stays.
     check(dropfile(viewer, fullpath("no-such-list.txt")), "a WM_DROPFILES of a missing list is posted");
@@ -317,13 +331,14 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
     closeviewer(viewer);
 }
 
-// The viewer in a folder of its own, with `plugin` copied there as
-// headline.dll (none when empty): the status line tells `told`, and the
-// window stays alive with no rows.
-void testbadplugin(const std::string& viewerexe, const std::string& list, const std::string& folder,
-                   const std::string& plugin, const std::string& told) {
+// The viewer copied to a folder of its own as `name`, with `plugin` copied
+// there as headline.dll (none when empty), and started on `list` (none
+// when empty): the status line tells `told`, and the window stays alive
+// with no rows.
+void testcopiedviewer(const std::string& viewerexe, const std::string& list, const std::string& folder,
+                      const std::string& plugin, const std::string& told, const std::string& name = "headlineview.exe") {
     CreateDirectoryA(folder.c_str(), nullptr);
-    const std::string lone = fullpath(folder + "\\headlineview.exe");
+    const std::string lone = fullpath(folder + "\\" + name);
     bool copied = CopyFileA(viewerexe.c_str(), lone.c_str(), FALSE) != 0;
     if (!plugin.empty())
         copied = copied && CopyFileA(plugin.c_str(), fullpath(folder + "\\headline.dll").c_str(), FALSE) != 0;
@@ -338,6 +353,44 @@ void testbadplugin(const std::string& viewerexe, const std::string& list, const 
     check(statushas(viewer, told), "the status line tells it: " + statustext(viewer));
     check(alive(viewer), "the window is alive");
     check(rowcount(viewer.textpane) == 0, "no rows");
+    closeviewer(viewer);
+}
+
+// Lists whose names hold a character with the trail byte 0x5C, under code
+// page 932 only (the bytes are Shift_JIS): a name that begins with one, a
+// name that ends in one, in a folder that ends in one. Each, dropped on
+// the window, is named whole in the status line and the title.
+void testnames(const std::string& viewerexe, const std::string& list, std::size_t lines) {
+    if (GetACP() != 932) {
+        std::puts("note: the names with a 0x5C trail byte are tried under code page 932 only");
+        return;
+    }
+    struct named {
+        const char* folder;
+        const char* name;
+    };
+    const named cases[] = {
+        {"viewernames", "\x83\x5c\x83\x74\x83\x67.txt"},          // ソフト.txt
+        {"viewernames\\\x83\x5c", "\x88\xea\x97\x97\x95\x5c"},  // ソ\一覧表
+    };
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, "", viewer);
+    check(started, "the viewer's window appears, for the names");
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    for (const named& c : cases) {
+        CreateDirectoryA("viewernames", nullptr);
+        CreateDirectoryA(c.folder, nullptr);
+        const std::string path = fullpath(std::string(c.folder) + "\\" + c.name);
+        check(CopyFileA(list.c_str(), path.c_str(), FALSE) != 0, "the list copied to " + path);
+        check(dropfile(viewer, path), "a WM_DROPFILES of " + path + " is posted");
+        const bool named = statusstarts(viewer, std::string(c.name) + ": " + std::to_string(lines) + " lines");
+        check(named, "the status line names " + std::string(c.name) + " whole: " + statustext(viewer));
+        const std::string title = windowtext(viewer.window);
+        check(title == std::string(c.name) + " - headlineview", "the title names it whole: " + title);
+    }
     closeviewer(viewer);
 }
 
@@ -401,8 +454,25 @@ int main(int argc, char** argv) {
     const std::string headline = fullpath(argv[2]);
     const std::string list = argv[4];
     testlists(viewerexe, headline, list, argv[5]);
-    testbadplugin(viewerexe, list, "viewernoplugin", "", "cannot load the plug-in");
-    testbadplugin(viewerexe, list, "viewerwrongplugin", fullpath(argv[3]), "serves \"HEADLINE/2.0\", not HEADLINE/1.0");
+    testcopiedviewer(viewerexe, list, "viewernoplugin", "", "cannot load the plug-in");
+    testcopiedviewer(viewerexe, list, "viewerwrongplugin", fullpath(argv[3]), "serves \"HEADLINE/2.0\", not HEADLINE/1.0");
+    // The same plug-in lying about a length (it reads HEADLINE_FAKE): the
+    // viewer reads nothing past the block and says what it was given.
+    SetEnvironmentVariableA("HEADLINE_FAKE", "version=1048576");
+    testcopiedviewer(viewerexe, list, "viewerlyingplugin", fullpath(argv[3]), "interface version with a length of 1048576");
+    SetEnvironmentVariableA("HEADLINE_FAKE", "text=1048576");
+    testcopiedviewer(viewerexe, list, "viewerlyingplugin", fullpath(argv[3]), "returned its text with a length of 1048576");
+    SetEnvironmentVariableA("HEADLINE_FAKE", nullptr);
+    // headline.dll, beside headline.exe, found by the viewer in a folder,
+    // or under a name, that ends in ソ (83 5C): under code page 932 only.
+    if (GetACP() == 932) {
+        const std::string plugin = headline.substr(0, headline.size() - std::strlen("headline.exe")) + "headline.dll";
+        const char* loaded = "plug-in HEADLINE/1.0: open an update list";
+        CreateDirectoryA("viewerplaced", nullptr);
+        testcopiedviewer(viewerexe, "", "viewerplaced\\\x83\x5c", plugin, loaded);
+        testcopiedviewer(viewerexe, "", "viewerplaced", plugin, loaded, "headlineview\x83\x5c.exe");
+    }
+    testnames(viewerexe, list, linecount(capture(quoted(headline) + " " + quoted(list))));
     if (argc == 7) testbiglist(viewerexe, headline);
     std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
     return failures == 0 ? 0 : 1;

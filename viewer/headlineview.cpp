@@ -1,5 +1,5 @@
 // headlineview: an update list's headline text in a window, as a host shows
-// it. It hosts headline.dll from its own folder (pluginhost.cpp), shows the
+// it. It hosts headline.dll from its own folder (pluginhost/), shows the
 // text a row a line in the system's ANSI code page, and beside it what
 // headline --check finds in the list. The window is the classic one-file
 // program: one small function a message. Every Windows call is the ANSI
@@ -39,7 +39,7 @@ struct viewer {
     HWND status = nullptr;
     HFONT font = nullptr;
     int dpi = 96;
-    pluginhost plugin;
+    headlinehost::pluginhost plugin;
     std::string pluginerror;  // why no plug-in is loaded
     textrows text;
     std::string shown;  // the list whose text is shown
@@ -53,10 +53,8 @@ int scaled(int pixels) { return MulDiv(pixels, app.dpi, 96); }
 
 void setstatus(const std::string& text) { SendMessageA(app.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str())); }
 
-std::string filename(const std::string& path) {
-    const auto slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// The name in a path, found as the code page's characters, not its bytes.
+std::string filename(const std::string& path) { return path.substr(headlinehost::namestart(path)); }
 
 // Why a list the plug-in could not convert failed, as far as the system
 // tells: the plug-in itself says nothing.
@@ -118,17 +116,19 @@ void openlist(const std::string& path) {
     LARGE_INTEGER frequency, start, stop;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    headlineint length = 0;
-    HGLOBAL block = app.plugin.convert(path, length);
+    headlinehost::textblock converted;
+    std::string error;
+    const auto done = app.plugin.convert(path, converted, error);
     QueryPerformanceCounter(&stop);
-    if (block == nullptr) {
-        setstatus(path + ": cannot convert: " + whyfailed(path) + keeping);
+    if (done != headlinehost::conversion::converted) {
+        setstatus(path + ": cannot convert: " + (done == headlinehost::conversion::broken ? error : whyfailed(path)) +
+                  keeping);
         return;
     }
     try {
-        app.text.take(block, static_cast<std::size_t>(length));
+        app.text.take(converted.block, converted.length);
     } catch (const std::bad_alloc&) {
-        GlobalFree(block);
+        GlobalFree(converted.block);
         setstatus(path + ": cannot show it: memory ran out" + keeping);
         return;
     }
@@ -334,7 +334,7 @@ bool oncreate(HWND window) {
                                  nullptr);
     SendMessageA(app.status, WM_SETFONT, reinterpret_cast<WPARAM>(app.font), FALSE);
     DragAcceptFiles(window, TRUE);
-    if (app.plugin.open(pluginbesideprogram(), app.pluginerror)) {
+    if (app.plugin.start(headlinehost::pluginbesideprogram(), programname, app.pluginerror)) {
         setstatus("plug-in " + app.plugin.version() + ": open an update list (File > Open, or drop it here)");
     } else {
         setstatus(app.pluginerror);

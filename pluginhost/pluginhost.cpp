@@ -1,0 +1,230 @@
+#include "pluginhost.h"
+
+#include <cstring>
+
+#ifndef _WIN32
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
+
+namespace headlinehost {
+namespace {
+
+#ifdef _WIN32
+// The system's words for the last error, as Windows shows them.
+std::string lasterrortext() {
+    const DWORD code = GetLastError();
+    char text[512] = {};
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+    return n > 0 ? std::string(text, n) : "error " + std::to_string(code);
+}
+
+void* loadlibrary(const std::string& path, std::string& reason) {
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr) reason = lasterrortext();
+    return module;
+}
+// GetProcAddress gives every export as a FARPROC.
+void* findexport(void* module, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+void freelibrary(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
+#else
+void* loadlibrary(const std::string& path, std::string& reason) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* text = dlerror();
+        reason = text != nullptr ? text : "unknown error";
+    }
+    return module;
+}
+void* findexport(void* module, const char* name) { return dlsym(module, name); }
+void freelibrary(void* module) { dlclose(module); }
+#endif
+
+template <typename function>
+bool findexport(void* module, const char* name, function& into) {
+    into = reinterpret_cast<function>(findexport(module, name));
+    return into != nullptr;
+}
+
+}  // namespace
+
+bool pluginhost::open(const std::string& path, std::string& error) {
+    close();
+    std::string reason;
+    void* module = loadlibrary(path, reason);
+    if (module == nullptr) {
+        error = "cannot load the plug-in " + path + ": " + reason;
+        return false;
+    }
+    const char* missing = !findexport(module, "getversion", exports_.getversion) ? "getversion"
+                          : !findexport(module, "load", exports_.load)           ? "load"
+                          : !findexport(module, "unload", exports_.unload)       ? "unload"
+                          : !findexport(module, "execute", exports_.execute)     ? "execute"
+                                                                                 : nullptr;
+    if (missing != nullptr) {
+        error = "the plug-in " + path + " has no export named " + missing;
+        exports_ = pluginexports();
+        freelibrary(module);
+        return false;
+    }
+    module_ = module;
+    path_ = path;
+    return true;
+}
+
+bool pluginhost::start(const std::string& path, const std::string& host, std::string& error) {
+    if (!open(path, error)) return false;
+    std::string version;
+    if (!askversion(version, error)) {
+        close();
+        return false;
+    }
+    if (version != HEADLINE_INTERFACE_VERSION) {
+        error = "the plug-in " + path + " serves \"" + version + "\", not " + HEADLINE_INTERFACE_VERSION;
+        close();
+        return false;
+    }
+    version_ = version;
+    // load takes the block it is given; a host may announce itself by name.
+    exports_.load(newblock(host));
+    loaded_ = true;
+    return true;
+}
+
+void pluginhost::close() {
+    if (module_ == nullptr) return;
+    if (loaded_) exports_.unload();
+    freelibrary(module_);
+    module_ = nullptr;
+    loaded_ = false;
+    path_.clear();
+    version_.clear();
+    exports_ = pluginexports();
+}
+
+bool pluginhost::askversion(std::string& version, std::string& error) const {
+    if (module_ == nullptr) {
+        error = "no plug-in is loaded";
+        return false;
+    }
+    headlineint length = 0;
+    HGLOBAL block = exports_.getversion(&length);
+    if (block == nullptr) {
+        error = "the plug-in " + path_ + " gave no interface version";
+        return false;
+    }
+    std::size_t n = 0;
+    std::string why;
+    bool read = textlength(block, length, n, why);
+    if (!read) {
+        error = "the plug-in " + path_ + " gave its interface version with " + why;
+    } else if (const auto* text = static_cast<const char*>(GlobalLock(block))) {
+        version.assign(text, n);
+        GlobalUnlock(block);
+    } else {
+        read = false;
+        error = "the plug-in " + path_ + " gave an interface version block that cannot be locked";
+    }
+    GlobalFree(block);
+    return read;
+}
+
+conversion pluginhost::convert(const std::string& listpath, textblock& text, std::string& error) const {
+    if (module_ == nullptr) {
+        error = "no plug-in is loaded";
+        return conversion::failed;
+    }
+    HGLOBAL path = newblock(listpath);
+    if (path == nullptr) {
+        error = "memory ran out";
+        return conversion::failed;
+    }
+    auto length = static_cast<headlineint>(listpath.size());
+    HGLOBAL result = exports_.execute(path, &length);
+    // On failure the path block comes back, still the host's.
+    if (result == path) {
+        GlobalFree(path);
+        error = "the plug-in cannot convert it";
+        return conversion::failed;
+    }
+    if (result == nullptr) {
+        error = "the plug-in " + path_ + " returned no block from execute";
+        return conversion::broken;
+    }
+    std::string why;
+    if (!textlength(result, length, text.length, why)) {
+        GlobalFree(result);
+        error = "the plug-in " + path_ + " returned its text with " + why;
+        return conversion::broken;
+    }
+    text.block = result;
+    return conversion::converted;
+}
+
+HGLOBAL newblock(const std::string& text) {
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, text.empty() ? 1 : text.size());
+    if (block == nullptr) return nullptr;
+    void* into = GlobalLock(block);
+    if (into == nullptr) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(into, text.data(), text.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+bool textlength(HGLOBAL block, headlineint length, std::size_t& text, std::string& error) {
+    const SIZE_T size = GlobalSize(block);
+    if (length < 0 || static_cast<SIZE_T>(length) >= size) {
+        error = "a length of " + std::to_string(length) + " for a block of " + std::to_string(size) + " bytes";
+        return false;
+    }
+    text = static_cast<std::size_t>(length);
+    return true;
+}
+
+std::size_t namestart(const std::string& path) {
+    bool lead[256] = {};
+    CPINFO info;
+    if (GetCPInfo(GetACP(), &info)) {
+        // Pairs of inclusive ranges, ended by a zero.
+        for (std::size_t i = 0; i + 1 < sizeof info.LeadByte && info.LeadByte[i] != 0; i += 2)
+            for (unsigned byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte) lead[byte] = true;
+    }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (byte == '\\' || byte == '/') {
+            start = i + 1;
+        } else if (lead[byte] && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) >= 0x40) {
+            ++i;  // its trail byte
+        }
+    }
+    return start;
+}
+
+std::string programpath() {
+#ifdef _WIN32
+    char path[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+#else
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+#endif
+    return n > 0 && static_cast<std::size_t>(n) < sizeof path ? std::string(path, static_cast<std::size_t>(n))
+                                                               : std::string();
+}
+
+std::string pluginbesideprogram() {
+    const std::string self = programpath();
+    return self.substr(0, namestart(self)) + pluginfilename;
+}
+
+}  // namespace headlinehost
