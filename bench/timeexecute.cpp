@@ -27,7 +27,7 @@
 
 #include <sys/stat.h>
 
-#include "pluginlibrary.h"
+#include "pluginhost.h"
 
 namespace {
 
@@ -75,16 +75,9 @@ bool floorcall(const char* path, std::size_t textlength) {
     return block != nullptr;
 }
 
-// A block holding the path, as a host hands it to execute.
-HGLOBAL pathblock(const std::string& path) {
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED, path.size() + 1);
-    if (block != nullptr) std::memcpy(block, path.c_str(), path.size() + 1);
-    return block;
-}
-
 // One execute; the text when `keep`, else only whether it came.
-bool executecall(const headline::pluginapi& api, const std::string& path, std::string* keep) {
-    HGLOBAL block = pathblock(path);
+bool executecall(const headlinehost::pluginexports& api, const std::string& path, std::string* keep) {
+    HGLOBAL block = headlinehost::newblock(path);
     if (block == nullptr) return false;
     headlineint length = static_cast<headlineint>(path.size());
     HGLOBAL text = api.execute(block, &length);
@@ -99,7 +92,7 @@ bool executecall(const headline::pluginapi& api, const std::string& path, std::s
 
 struct plugin {
     std::string path;
-    std::unique_ptr<headline::pluginlibrary> library;
+    std::unique_ptr<headlinehost::pluginhost> library;
 };
 
 }  // namespace
@@ -130,8 +123,8 @@ int main(int argc, char** argv) {
     }
     for (auto& p : plugins) {
         std::string error;
-        p.library = headline::pluginlibrary::open(p.path, error);
-        if (!p.library) {
+        p.library = std::make_unique<headlinehost::pluginhost>();
+        if (!p.library->open(p.path, error)) {
             std::fprintf(stderr, "timeexecute: cannot load %s: %s\n", p.path.c_str(), error.c_str());
             return 1;
         }
@@ -142,14 +135,14 @@ int main(int argc, char** argv) {
     for (const auto& list : lists) {
         // The text, from every plug-in alike; the floor copies its length.
         std::string text;
-        if (!executecall(plugins[0].library->api(), list, &text)) {
+        if (!executecall(plugins[0].library->exports(), list, &text)) {
             std::fprintf(stderr, "timeexecute: %s does not convert %s\n", plugins[0].path.c_str(), list.c_str());
             return 1;
         }
         bool same = true;
         for (const auto& p : plugins) {
             std::string other;
-            if (!executecall(p.library->api(), list, &other) || other != text) {
+            if (!executecall(p.library->exports(), list, &other) || other != text) {
                 std::fprintf(stderr, "timeexecute: %s gives other text on %s\n", p.path.c_str(), list.c_str());
                 same = false;
             }
@@ -179,7 +172,7 @@ int main(int argc, char** argv) {
                 const std::size_t side = (static_cast<std::size_t>(round) + step) % sides;
                 const auto start = clocktype::now();
                 for (long c = 0; c < calls && !failed; ++c) {
-                    failed = side < plugins.size() ? !executecall(plugins[side].library->api(), list, nullptr)
+                    failed = side < plugins.size() ? !executecall(plugins[side].library->exports(), list, nullptr)
                                                    : !floorcall(list.c_str(), text.size());
                 }
                 us[side] = microsecondssince(start) / static_cast<double>(calls);
