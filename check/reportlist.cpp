@@ -39,8 +39,8 @@ std::string whyunreadable(const std::string& path, const listfileops& ops) {
     if (status.kind != filestatus::type::regular) return describeunreadable(unreadable::notregular);
     if (status.length > std::numeric_limits<std::size_t>::max() - 2) return describeunreadable(unreadable::toolarge);
     errno = 0;
-    std::FILE* file = ops.open(path.c_str());
-    if (file == nullptr) return describeunreadable(unreadable::noopen, std::strerror(errno));
+    const listhandle file = ops.open(path.c_str());
+    if (file == nolistfile) return describeunreadable(unreadable::noopen, std::strerror(errno));
     ops.close(file);
     return describeunreadable(unreadable::notreadwhole);
 }

@@ -143,8 +143,11 @@ byte* appendfield(byte* out, field f, const byte* readable, [[maybe_unused]] con
 
 // Writes a line of text where nothing of the line's own bytes lies within
 // the text's place and blockcopy bytes past it, which the text's buffer
-// has (up to `writable`).
-void putline(byte* out, const linefields& line, const byte* readable, [[maybe_unused]] const byte* writable) {
+// has (up to `writable`). Always inlined. Cost: left to the compiler, it
+// stays a call, once per line, with the fields passed through memory and
+// the loop's registers kept around it.
+[[gnu::always_inline]] inline void putline(byte* out, const linefields& line, const byte* readable,
+                                           [[maybe_unused]] const byte* writable) {
     [[maybe_unused]] const std::size_t need = fixedlinelength + line.first.length + line.third.length;
     HEADLINE_ASSERT(apart(out, need + blockcopy, line.first) && apart(out, need + blockcopy, line.third));
     out = append(out, linestart, startlength);

@@ -8,7 +8,6 @@
 #define HEADLINE_CONVERSION_FILESTATUS_H
 
 #include <cstdint>
-#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -54,13 +53,14 @@ inline filestatus describe(const statbuffer& st) {
 }
 }  // namespace detail
 
-// Of an open file; false when the system cannot say.
-inline bool statusofopenfile(std::FILE* file, filestatus& status) {
+// Of an open file, by the C runtime's descriptor; false when the system
+// cannot say.
+inline bool statusofopenfile(int descriptor, filestatus& status) {
     detail::statbuffer st;
 #ifdef _WIN32
-    if (_fstati64(_fileno(file), &st) != 0) return false;
+    if (_fstati64(descriptor, &st) != 0) return false;
 #else
-    if (fstat(fileno(file), &st) != 0) return false;
+    if (fstat(descriptor, &st) != 0) return false;
 #endif
     status = detail::describe(st);
     return true;

@@ -23,28 +23,44 @@ struct liststatus {
     friend bool operator==(const liststatus&, const liststatus&) = default;
 };
 
+// An open list file as the table's functions pass it: on Windows the C
+// runtime's stream, whose handle the plug-in asks for the status
+// (plugin/listfiles.h); elsewhere a file descriptor. A stream there would
+// cost a call: fdopen asks the descriptor's flags (F_GETFL), a system call
+// of its own, and allocates, and the list is read in a few large reads
+// into buffers of its own, which a stream only passes on. nolistfile is
+// none.
+#ifdef _WIN32
+using listhandle = std::FILE*;
+inline constexpr listhandle nolistfile = nullptr;
+#else
+using listhandle = int;
+inline constexpr listhandle nolistfile = -1;
+#endif
+
 struct listfileops {
-    // Opens for reading in binary mode ("rb") without waiting for another
-    // process (a FIFO with no writer opens at once, and then fails the
-    // status); null on failure.
-    std::FILE* (*open)(const char* path);
+    // Opens for reading in binary mode without waiting for another process
+    // (a FIFO with no writer opens at once, and then fails the status);
+    // nolistfile on failure.
+    listhandle (*open)(const char* path);
     // The status of an open regular file; false when it is not one or the
     // system cannot say.
-    bool (*status)(std::FILE* file, liststatus& status);
-    // Reads up to `count` bytes; returns how many arrived.
-    std::size_t (*read)(std::FILE* file, void* into, std::size_t count);
-    void (*close)(std::FILE* file);
+    bool (*status)(listhandle file, liststatus& status);
+    // Reads up to `count` bytes; returns how many arrived: fewer only at
+    // the file's end or on an error.
+    std::size_t (*read)(listhandle file, void* into, std::size_t count);
+    void (*close)(listhandle file);
 };
 
-// The C runtime's stdio, with the system's status of an open file: to the
+// The C runtime's files, with the system's status of an open file: to the
 // nanosecond where the C runtime tells it (POSIX), to the second on
 // Windows, whose plug-in asks the file's handle instead (plugin/).
 extern const listfileops stdlistfileops;
 
 // Its calls but the status, for a table whose status comes from elsewhere.
-std::FILE* openlistfile(const char* path);
-std::size_t readlistfile(std::FILE* file, void* into, std::size_t count);
-void closelistfile(std::FILE* file);
+listhandle openlistfile(const char* path);
+std::size_t readlistfile(listhandle file, void* into, std::size_t count);
+void closelistfile(listhandle file);
 
 }  // namespace headline
 

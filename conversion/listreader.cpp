@@ -10,7 +10,7 @@
 namespace headline {
 
 std::optional<listfileandbuffer> startlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {
-    std::unique_ptr<std::FILE, fileclose> file(path.data ? ops.open(path.data.get()) : nullptr, fileclose{&ops});
+    heldlistfile file(path.data ? ops.open(path.data.get()) : nolistfile, ops);
     path.data.reset();
     if (!file) return std::nullopt;
 

@@ -5,8 +5,6 @@
 #define HEADLINE_CONVERSION_LISTREADER_H
 
 #include <cstddef>
-#include <cstdio>
-#include <memory>
 #include <optional>
 
 #include "listfile.h"
@@ -14,16 +12,31 @@
 
 namespace headline {
 
-struct fileclose {
-    const listfileops* ops;
-    void operator()(std::FILE* f) const { ops->close(f); }
+// An open list file, closed by its table's call when it goes.
+class heldlistfile {
+public:
+    heldlistfile(listhandle file, const listfileops& ops) noexcept : file_(file), ops_(&ops) {}
+    heldlistfile(heldlistfile&& other) noexcept : file_(other.file_), ops_(other.ops_) { other.file_ = nolistfile; }
+    heldlistfile(const heldlistfile&) = delete;
+    heldlistfile& operator=(const heldlistfile&) = delete;
+    heldlistfile& operator=(heldlistfile&&) = delete;
+    ~heldlistfile() {
+        if (file_ != nolistfile) ops_->close(file_);
+    }
+
+    listhandle get() const noexcept { return file_; }
+    explicit operator bool() const noexcept { return file_ != nolistfile; }
+
+private:
+    listhandle file_;
+    const listfileops* ops_;
 };
 
 // An open list file, its status when it was opened, and the buffer it is
 // read into: its length and two zero bytes, which stand there before any
 // byte is read.
 struct listfileandbuffer {
-    std::unique_ptr<std::FILE, fileclose> file;
+    heldlistfile file;
     liststatus opened;
     bytes list;
 };

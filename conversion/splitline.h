@@ -66,33 +66,52 @@ struct ignoresplit {
 // ends at an LF or at the end of the list.
 template <typename scan, typename observer>
 inline linefields splitline(const byte* cursor, stopfinder<scan>& stops, const leadcounter<scan>& lead, observer& seen) {
-    field fields[3] = {{cursor, 0}, {cursor, 0}, {cursor, 0}};  // empty ones point into the list too
+    // Cost: the fields in an array indexed by their count live in memory,
+    // a store and a load for each. Trick: the three are named, and the
+    // split goes through them in turn, so that they stay in registers.
+    field first{cursor, 0}, second{cursor, 0}, third{cursor, 0};  // empty ones point into the list too
     int count = 0;
     const byte* start = cursor;  // of the field being scanned
     const byte* from = cursor;   // a character boundary in it
     const byte* stop = stops.next();
-    for (; *stop == '\t'; stop = stops.next()) {
-        if (stop == start) {  // a TAB before any text: part of a separator
-            start = from = stop + 1;
-        } else if (lead.istrailbyte(from, stop)) {
-            seen.trailtab(stop, count);
-            from = stop + 1;
-        } else {
-            fields[count++] = {start, static_cast<std::size_t>(stop - start)};
-            if (count == 3) break;
-            start = from = stop + 1;
+    // Scans field `f` from `stop`: true when a TAB ends it (`stop` stays
+    // there); else the line's text ends at `stop`, and the text before it,
+    // if any, is `f`.
+    const auto take = [&](field& f) {
+        for (; *stop == '\t'; stop = stops.next()) {
+            if (stop == start) {  // a TAB before any text: part of a separator
+                start = from = stop + 1;
+            } else if (lead.istrailbyte(from, stop)) {
+                seen.trailtab(stop, count);
+                from = stop + 1;
+            } else {
+                f = {start, static_cast<std::size_t>(stop - start)};
+                ++count;
+                return true;
+            }
         }
-    }
-    if (count < 3 && stop > start && !(stop == start + 1 && lead.set().contains(*start)))
-        fields[count++] = {start, static_cast<std::size_t>(stop - start)};
-    else if (count < 3 && stop == start + 1)
-        seen.lonelead(start);  // a lead byte, as it made no field
+        if (stop > start && !(stop == start + 1 && lead.set().contains(*start))) {
+            f = {start, static_cast<std::size_t>(stop - start)};
+            ++count;
+        } else if (stop == start + 1) {
+            seen.lonelead(start);  // a lead byte, as it made no field
+        }
+        return false;
+    };
+    const auto passtab = [&] {
+        start = from = stop + 1;
+        stop = stops.next();
+        return true;
+    };
+    // The third field's TAB is the first stop after the fields.
+    (void)(take(first) && passtab() && take(second) && passtab() && take(third));
     while (*stop != '\n' && !endslist(*stop)) {
         seen.tailstop(stop);
         stop = stops.next();
     }
-    seen.fields(fields, count);
-    return {cutfield(fields[0], lead), cutfield(fields[2], lead), *stop == '\n' ? stop + 1 : stop};
+    const field found[3] = {first, second, third};
+    seen.fields(found, count);
+    return {cutfield(first, lead), cutfield(third, lead), *stop == '\n' ? stop + 1 : stop};
 }
 
 template <typename scan>

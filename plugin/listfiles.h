@@ -1,6 +1,6 @@
-// The list file as the plug-in reads it: the C runtime's stdio, whose
-// status of an open file on Windows keeps the last write to the second
-// only. A list rewritten within that second would pass for unchanged, so
+// The list file as the plug-in reads it: the conversion's own calls
+// (listfile.h), on Windows the C runtime's stdio, whose status of an open
+// file there keeps the last write to the second only. A list rewritten within that second would pass for unchanged, so
 // there the status comes from the file's handle, in ticks of 100 ns.
 // Elsewhere the C runtime tells nanoseconds already.
 #ifndef HEADLINE_PLUGIN_LISTFILES_H
@@ -29,7 +29,7 @@ inline std::uint64_t ticksof(const FILETIME& time) {
 // there. A disk file is a regular one: the C runtime opens no folder, and
 // pipes and devices are of other types. The creation time stands for the
 // change time, which these calls do not tell.
-inline bool statusbyhandle(std::FILE* file, liststatus& status) {
+inline bool statusbyhandle(listhandle file, liststatus& status) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
     LARGE_INTEGER length;

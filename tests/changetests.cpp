@@ -1,7 +1,7 @@
 // A list that another program writes while the plug-in reads it: execute
 // hands the path block back, never text from a mix of two lists. The
 // change is made before each of the plug-in's reads in turn (its calls of
-// fread come here first), to a list of one piece and to one read through
+// fread, natively read, come here first), to a list of one piece and to one read through
 // the window. A rewrite that keeps the length and moves the last-write
 // time by 100 ns, its finest grain on Windows, must be seen too.
 #include <gtest/gtest.h>

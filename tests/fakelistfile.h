@@ -1,6 +1,6 @@
 // One configurable list file for the conversion's file access: in memory
-// (what `content` holds, whatever the path) or a real file (through the C
-// runtime's stdio), with the faults a test asks for: the open or the
+// (what `content` holds, whatever the path) or a real file (through the
+// conversion's own file calls), with the faults a test asks for: the open or the
 // status fails, the status tells another length, the reads stop
 // delivering after so many bytes in all, or the file is changed before a
 // given read, as another program would change it. One at a time: the
@@ -9,6 +9,7 @@
 #define HEADLINE_TESTS_FAKELISTFILE_H
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -50,15 +51,21 @@ struct fakelistfile {
     }
 
 private:
+    // The file in memory's handle: never one that a real file has.
+#ifdef _WIN32
     static inline char object = 0;
+    static listhandle inmemory() { return reinterpret_cast<std::FILE*>(&object); }
+#else
+    static listhandle inmemory() { return INT_MAX; }
+#endif
 
-    static std::FILE* open(const char* path) {
-        if (!set.opens) return nullptr;
-        std::FILE* file = set.ondisk ? stdlistfileops.open(path) : reinterpret_cast<std::FILE*>(&object);
-        if (file != nullptr) ++openfiles;
+    static listhandle open(const char* path) {
+        if (!set.opens) return nolistfile;
+        const listhandle file = set.ondisk ? stdlistfileops.open(path) : inmemory();
+        if (file != nolistfile) ++openfiles;
         return file;
     }
-    static bool status(std::FILE* file, liststatus& seen) {
+    static bool status(listhandle file, liststatus& seen) {
         if (!set.hasstatus) return false;
         if (set.ondisk) {
             if (!stdlistfileops.status(file, seen)) return false;
@@ -68,7 +75,7 @@ private:
         if (set.length) seen.length = *set.length;
         return true;
     }
-    static std::size_t read(std::FILE* file, void* into, std::size_t count) {
+    static std::size_t read(listhandle file, void* into, std::size_t count) {
         ++reads;
         if (set.beforeread) set.beforeread(reads);
         count = std::min(count, set.delivers - std::min(set.delivers, delivered));
@@ -86,7 +93,7 @@ private:
         delivered += n;
         return n;
     }
-    static void close(std::FILE* file) {
+    static void close(listhandle file) {
         --openfiles;
         if (set.ondisk) stdlistfileops.close(file);
     }

@@ -4,11 +4,13 @@
 // Linux only: it uses FIFOs and changes files between reads.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -268,6 +270,22 @@ TEST(realfiles, fifofailsatonce) {
         if (end >= 0) close(end);
     }
     std::remove(path.c_str());
+}
+
+// A read that delivers less than asked, before the end, is read on: each
+// read of a packet socket ends at a packet's end, as a read of a file may
+// end early. Up to the end, and no further.
+TEST(realfiles, shortreadsreadon) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    for (const char* packet : {"a\tb", "\tc", "\n"})
+        ASSERT_EQ(write(ends[1], packet, std::strlen(packet)), static_cast<ssize_t>(std::strlen(packet)));
+    close(ends[1]);
+    char into[16] = {};
+    EXPECT_EQ(stdlistfileops.read(ends[0], into, 6), 6u);
+    EXPECT_EQ(std::string(into), "a\tb\tc\n");
+    EXPECT_EQ(stdlistfileops.read(ends[0], into, 6), 0u);
+    close(ends[0]);
 }
 
 }  // namespace

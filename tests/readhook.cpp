@@ -8,6 +8,7 @@
 #include "importhook.h"
 #else
 #include <dlfcn.h>
+#include <sys/types.h>
 #endif
 
 namespace headline::test {
@@ -33,18 +34,24 @@ bool hookreads() {
     return module != nullptr && hookimport(module, "msvcrt.dll", "fread", realfread, hookedfread);
 }
 #else
-bool hookreads() { return true; }  // this program's fread comes first (see below)
+bool hookreads() { return true; }  // this program's read comes first (see below)
 #endif
 
 }  // namespace headline::test
 
 #ifndef _WIN32
-// The plug-in's calls of fread bind to this program's, which the build
-// exports (the build hides every other name), ahead of the C library's.
-extern "C" __attribute__((visibility("default"))) size_t fread(void* into, size_t size, size_t count, FILE* file) {
-    using freadfunction = size_t (*)(void*, size_t, size_t, FILE*);
-    static const auto real = reinterpret_cast<freadfunction>(dlsym(RTLD_NEXT, "fread"));
-    if (headline::test::beforeread != nullptr) headline::test::beforeread();
-    return real(into, size, count, file);
+// The plug-in's calls of read bind to this program's, which the build
+// exports (the build hides every other name), ahead of the C library's. A
+// read that beforeread itself makes, through the C++ library say, goes
+// straight on.
+extern "C" __attribute__((visibility("default"))) ssize_t read(int file, void* into, size_t count) {
+    using readfunction = ssize_t (*)(int, void*, size_t);
+    static const auto real = reinterpret_cast<readfunction>(dlsym(RTLD_NEXT, "read"));
+    if (void (*const before)() = headline::test::beforeread) {
+        headline::test::beforeread = nullptr;
+        before();
+        headline::test::beforeread = before;
+    }
+    return real(file, into, count);
 }
 #endif

@@ -1,7 +1,7 @@
 // The plug-in starts no thread: while execute converts a list of many
 // pieces, the process has the threads it had before, and after. They are
 // counted from the system at each read the plug-in makes of the list (its
-// calls of fread come here first) as well as before and after the call.
+// calls of fread, natively read, come here first) as well as before and after the call.
 #include <gtest/gtest.h>
 
 #include <cstdio>
