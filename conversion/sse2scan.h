@@ -14,23 +14,25 @@
 namespace headline {
 
 #if HEADLINE_SCAN_SSE2
-// With SSE2, sixteen bytes per step: a byte is below 0E where its unsigned
-// minimum with 0D is itself. On a 32-bit target these functions alone are
+// With SSE2, sixteen bytes per step. Cost: a test of a range of values
+// takes two operations (a minimum and a compare) before the mask is read.
+// Trick: a saturating addition that carries the range's top past 7F sets
+// the high bit of just the bytes above the range, which the mask reads
+// as it is. On a 32-bit target these functions alone are
 // compiled for SSE2 by themselves; the loops that use them are compiled
 // wholly for SSE2 through withscan, and inline them.
 struct sse2scan {
     HEADLINE_SSE2FUNCTION static stopmask lowbytes(const byte* p) {
-        stopmask mask = 0;
+        stopmask high = 0;
         for (int i = 0; i < blockbytes / 16; ++i)
-            mask |= static_cast<stopmask>(lowflags(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i))))
+            high |= static_cast<stopmask>(highflags(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i))))
                     << (16 * i);
-        return mask;
+        return static_cast<stopmask>(~high);
     }
 
-    // Bit i set where byte i of v is below 0E.
-    HEADLINE_SSE2FUNCTION static unsigned lowflags(__m128i v) {
-        const __m128i top = _mm_set1_epi8(0x0D);
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+    // Bit i set where byte i of v is 0E or above.
+    HEADLINE_SSE2FUNCTION static unsigned highflags(__m128i v) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(v, _mm_set1_epi8(0x7F - 0x0D))));
     }
 
     // Passes over the 64-byte strides from p that hold no byte below 0E,
@@ -48,10 +50,10 @@ struct sse2scan {
         for (; limit - p >= 128; p += 128) {
             prefetchahead(p, skipahead);
             prefetchahead(p + 64, skipahead);
-            if (lowflags(_mm_min_epu8(least64(p), least64(p + 64))) != 0) break;
+            if (highflags(_mm_min_epu8(least64(p), least64(p + 64))) != 0xFFFF) break;
         }
         for (; limit - p >= 64; p += 64) {
-            if (lowflags(least64(p)) != 0) break;
+            if (highflags(least64(p)) != 0xFFFF) break;
         }
         return p;
     }
@@ -72,13 +74,16 @@ struct sse2scan {
             // Two runs always, the second the first again where there is
             // one. A set without TAB and LF ends each run at the `from` of a
             // field (which follows a TAB or LF, or starts the list) by itself.
+            // The test by addition takes runs of at most 128 values, as every
+            // double-byte code page's are.
             const int runs = lead.runcount();
-            const bool vector = runs > 0 && !lead.contains('\t') && !lead.contains('\n');
+            bool vector = runs > 0 && !lead.contains('\t') && !lead.contains('\n');
+            for (int i = 0; i < runs && vector; ++i) vector = lead.runhigh(i) - lead.runlow(i) <= 0x7F;
             from_ = vector ? reinterpret_cast<std::uintptr_t>(begin) + 16 : UINTPTR_MAX;
             for (int i = 0; i < 2 && vector; ++i) {
                 const int run = std::min(i, runs - 1);
                 low_[i] = _mm_set1_epi8(static_cast<char>(lead.runlow(run)));
-                width_[i] = _mm_set1_epi8(static_cast<char>(lead.runhigh(run) - lead.runlow(run)));
+                above_[i] = _mm_set1_epi8(static_cast<char>(0x7F - (lead.runhigh(run) - lead.runlow(run))));
             }
         }
 
@@ -89,24 +94,23 @@ struct sse2scan {
         // The length of the run of lead bytes that ends right before `at`,
         // up to 16.
         HEADLINE_SSE2FUNCTION int before(const byte* at) const {
-            return std::countl_one(leadflags(at - 16) << 16);  // bit 31 for at[-1]
+            return std::countl_zero(otherflags(at - 16) << 16 | 0x8000u);  // bit 31 for at[-1]
         }
 
     private:
-        // Bit i set where p[i] is a lead byte, for the 16 bytes from p: a
-        // byte lies in a run where its distance above the run's low end,
-        // taken modulo 256, is at most the run's width.
-        HEADLINE_SSE2FUNCTION std::uint32_t leadflags(const byte* p) const {
+        // Bit i set where p[i] is not a lead byte, for the 16 bytes from p:
+        // a byte lies in a run where its distance above the run's low end,
+        // taken modulo 256, is at most the run's width, and so stays at
+        // most 7F when 7F less the width is added.
+        HEADLINE_SSE2FUNCTION std::uint32_t otherflags(const byte* p) const {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i d0 = _mm_sub_epi8(v, low_[0]);
-            const __m128i d1 = _mm_sub_epi8(v, low_[1]);
-            const __m128i in = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(d0, width_[0]), d0),
-                                            _mm_cmpeq_epi8(_mm_min_epu8(d1, width_[1]), d1));
-            return static_cast<std::uint32_t>(_mm_movemask_epi8(in));
+            const __m128i out0 = _mm_adds_epu8(_mm_sub_epi8(v, low_[0]), above_[0]);
+            const __m128i out1 = _mm_adds_epu8(_mm_sub_epi8(v, low_[1]), above_[1]);
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(out0, out1)));
         }
 
         __m128i low_[2];
-        __m128i width_[2];
+        __m128i above_[2];  // 7F less the run's width
         std::uintptr_t from_;  // 16 bytes into the list, for sets of one or two runs
     };
 };

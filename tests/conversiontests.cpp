@@ -266,6 +266,7 @@ const runsetcase runsetcases[] = {
     {"cp932", {0x81, 0x9F, 0xE0, 0xFC}, 2},
     {"onerun", {0x81, 0xFE}, 1},
     {"runtoFF", {0x81, 0xFF}, 1},
+    {"widerun", {0x79, 0xFF}, 1},  // more values than the scan's test by addition takes
     {"threeruns", {0x81, 0x84, 0x88, 0x90, 0xE0, 0xE1}, -1},
     {"none", {}, 0},
 };
