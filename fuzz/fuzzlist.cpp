@@ -124,12 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const leadbyteset cp932 = leadbytes932();
     static const leadbyteset none;
     const std::string content(reinterpret_cast<const char*>(data), size);
-    for (scankind scan : {scankind::portable, scankind::sse2}) {
-        if (!canrunscan(scan)) continue;
-        test::forcescan(scan);
-        for (const auto& [name, lead] : {std::pair{"932", &cp932}, std::pair{"none", &none}}) {
+    for (const auto& [name, lead] : {std::pair{"932", &cp932}, std::pair{"none", &none}}) {
+        // The reference is the scans' own: read once, held to each of them.
+        const auto text = fuzz::referencelist(content, *lead, maxtextlength);
+        for (scankind scan : {scankind::portable, scankind::sse2}) {
+            if (!canrunscan(scan)) continue;
+            test::forcescan(scan);
             fuzz::expectsame(content, name, *lead, maxtextlength);
-            const auto text = fuzz::referencelist(content, *lead, maxtextlength);
             if (!text) continue;  // only past 2^31 - 1 bytes of text
             fuzz::expectcheckagrees(content, name, *lead, *text);
             fuzz::expectsameinpieces(content, name, *lead, *text);
