@@ -24,6 +24,7 @@ public:
     checkcounts run();
 
     // The split's observer (splitline.h): what it tells about the line.
+    static constexpr bool hearstail = true;
     void trailtab(const byte* at, int fieldsbefore) {
         finding f = findingat(findingkind::trailtab, at);
         f.field = fieldsbefore + 1;

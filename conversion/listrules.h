@@ -17,6 +17,9 @@ namespace headline {
 // too, below.)
 inline constexpr unsigned stopbits = 1u << '\t' | 1u << '\n' | 1u << '\r';
 inline bool isstop(byte b) { return b < 32 && ((stopbits >> b) & 1) != 0; }
+// Bit b set for the bytes that end a line: LF, and the zero byte that ends
+// the list.
+inline constexpr unsigned lineendbits = 1u << '\n' | 1u;
 
 // The first zero byte ends the list: no line starts at it or after it, and
 // it ends the line it stands in. (The format loop also marks the end of

@@ -9,7 +9,9 @@
 // splitline takes an observer that hears what the split decides besides
 // the fields: a TAB taken as a trail byte, a lone lead byte that makes no
 // field, the stops after the text, and the fields before the cut.
-// formatlist passes one that does nothing; its empty calls compile away.
+// formatlist passes one that does nothing; its empty calls compile away,
+// and, as it hears no stop after the fields, the split goes from there
+// straight to the line's end (stopfinder::lineend).
 #ifndef HEADLINE_CONVERSION_SPLITLINE_H
 #define HEADLINE_CONVERSION_SPLITLINE_H
 
@@ -46,6 +48,9 @@ struct linefields {
 
 // Hears nothing: what formatlist passes.
 struct ignoresplit {
+    // Whether tailstop hears anything: if not, the split takes no stop
+    // after the fields but the line's end.
+    static constexpr bool hearstail = false;
     // The TAB at `at` is the trail byte of a character in the field after
     // `fieldsbefore` complete ones.
     void trailtab(const byte* /*at*/, int /*fieldsbefore*/) {}
@@ -105,9 +110,13 @@ inline linefields splitline(const byte* cursor, stopfinder<scan>& stops, const l
     };
     // The third field's TAB is the first stop after the fields.
     (void)(take(first) && passtab() && take(second) && passtab() && take(third));
-    while (*stop != '\n' && !endslist(*stop)) {
-        seen.tailstop(stop);
-        stop = stops.next();
+    if constexpr (observer::hearstail) {
+        while (*stop != '\n' && !endslist(*stop)) {
+            seen.tailstop(stop);
+            stop = stops.next();
+        }
+    } else if (((lineendbits >> *stop) & 1) == 0) {  // *stop is a stop, below 0E
+        stop = stops.lineend();
     }
     const field found[3] = {first, second, third};
     seen.fields(found, count);

@@ -31,24 +31,35 @@ public:
     // for good.
     const byte* next() {
         for (;;) {
-            while (mask_ == 0) {
-                block_ += blockbytes;
-                prefetchahead(block_);
-                mask_ = scanblock(block_);
-                if (mask_ != 0) break;
-                if constexpr (blockbytes < 64) {
-                    block_ += blockbytes;
-                    mask_ = scanblock(block_);
-                    if (mask_ != 0) break;
-                }
-                // 64 bytes without a stop: likely a long field.
-                block_ = scan::skipquiet(block_ + blockbytes, limit_) - blockbytes;
-            }
+            passemptyblocks();
             const byte* at = block_ + std::countr_zero(mask_);
             const byte b = *at;
             if (endslist(b)) return at;
             mask_ &= mask_ - 1;
             if (((stopbits >> b) & 1) != 0) return at;  // b is below 0E
+        }
+    }
+
+    // The end of the line that the last stop given stands in (not its
+    // end): its LF, passed over, or else the list's first zero byte, for
+    // good. For a split that needs none of the stops in a line's tail.
+    // Cost: through next(), each stop of the tail (the TAB before the date,
+    // the CR, the LF) takes the stop test, the caller's two tests of its
+    // byte and the loop's. Trick: one test per stop for LF and one for the
+    // zero byte; and a CR whose LF follows in the block passes both at once,
+    // the LF's bit being then the lowest left.
+    const byte* lineend() {
+        for (;;) {
+            passemptyblocks();
+            const byte* at = block_ + std::countr_zero(mask_);
+            const byte b = *at;
+            if (endslist(b)) return at;
+            mask_ &= mask_ - 1;
+            if (b == '\n') return at;
+            if (b == '\r' && at[1] == '\n' && mask_ != 0) {  // at + 1 is readable: `at` is not the last zero
+                mask_ &= mask_ - 1;
+                return at + 1;
+            }
         }
     }
 
@@ -71,6 +82,25 @@ public:
     }
 
 private:
+    // Moves on to the next block with a stop while the mask is empty. Always
+    // inlined: next() and lineend() take the stops from the mask in their
+    // own loops.
+    [[gnu::always_inline]] void passemptyblocks() {
+        while (mask_ == 0) {
+            block_ += blockbytes;
+            prefetchahead(block_);
+            mask_ = scanblock(block_);
+            if (mask_ != 0) break;
+            if constexpr (blockbytes < 64) {
+                block_ += blockbytes;
+                mask_ = scanblock(block_);
+                if (mask_ != 0) break;
+            }
+            // 64 bytes without a stop: likely a long field.
+            block_ = scan::skipquiet(block_ + blockbytes, limit_) - blockbytes;
+        }
+    }
+
     stopmask scanblock(const byte* p) const {
         return limit_ - p < blockbytes ? lowbytestail(p, limit_) : scan::lowbytes(p);
     }

@@ -201,15 +201,17 @@ TEST(formatlist, failswhentextwouldpassthelimit) {
 }
 
 // The list is scanned in blocks of bytes; lines and separators fall on
-// every position of a block, and fields end near the end of the list.
+// every position of a block, and fields end near the end of the list. A
+// CR LF after a fourth field is passed in one step where both lie in one
+// block.
 TEST(formatlist, stopsanywhereinablock) {
     for (std::size_t k = 0; k < 300; ++k) {
         SCOPED_TRACE(testing::Message() << "shifted by " << k);
         const std::string x(k + 1, 'x');
         // 81 09 is a character whose trail byte is a TAB.
-        const listfixture lines(x + "\tb\tc\r\n\x81\ty\tz\tw\nd\te\tf");
-        EXPECT_EQ(convert(lines.path(), leadbytes932()),
-                  headlineline(x, "c") + headlineline("\x81\ty", "w") + headlineline("d", "f"));
+        const listfixture lines(x + "\tb\tc\r\n\x81\ty\tz\tw\ng\th\ti\tj\r\nd\te\tf");
+        EXPECT_EQ(convert(lines.path(), leadbytes932()), headlineline(x, "c") + headlineline("\x81\ty", "w") +
+                                                             headlineline("g", "i") + headlineline("d", "f"));
         const listfixture blanks(std::string(k, '\n') + "a\tb\tc" + x + "\n\n\n");
         std::string blanktext;
         for (std::size_t i = 0; i < k; ++i) blanktext += headlineline("", "");
