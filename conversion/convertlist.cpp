@@ -395,23 +395,26 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
         // would take a stop scan, a split and a field copy for 12 fixed
         // bytes. Trick: a loop of its own copies the fixed text per LF.
         if (isblankline(cursor)) {
-            bool failed = false;
-            const auto fail = [&failed] { return failed = true, false; };
+            // The fixed text needs no spare bytes and may end where the next
+            // line begins. The run stops at a line that the sink must place.
             cursor = passblanklines(cursor, [&](const byte* lf) {
-                // The fixed text needs no spare bytes and may end where the next line begins.
-                byte* at = out.out;
-                if (!out.take(listplace(lf + 1), sizeof fixedtext, 0)) {
-                    bool readrest = false;
-                    at = text.placeslow(at, sizeof fixedtext, listplace(lf + 1), view.last, lf, view.frontier + 2,
-                                        readrest);
-                    if (at == nullptr) return readrest ? false : fail();  // read the rest first, or fail
-                    out = text.now();
-                }
+                byte* const at = out.out;
+                if (!out.take(listplace(lf + 1), sizeof fixedtext, 0)) return false;
                 std::memcpy(at, fixedtext, sizeof fixedtext);
                 return true;
             });
-            if (failed) return std::nullopt;
-            if (isblankline(cursor) && !takeview(source->readrest(cursor))) return std::nullopt;
+            if (isblankline(cursor)) {
+                bool readrest = false;
+                byte* const at = text.placeslow(out.out, sizeof fixedtext, listplace(cursor + 1), view.last, cursor,
+                                                view.frontier + 2, readrest);
+                if (at != nullptr) {
+                    std::memcpy(at, fixedtext, sizeof fixedtext);
+                    out = text.now();
+                    ++cursor;
+                } else if (!readrest || !takeview(source->readrest(cursor))) {
+                    return std::nullopt;
+                }
+            }
             stops.skipto(cursor);
             continue;
         }
