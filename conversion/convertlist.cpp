@@ -191,9 +191,9 @@ void putlineover(byte* out, const linefields& line) {
 // Where the next line's text goes, as the loop keeps it.
 struct textplace {
     byte* out;
-    // Whether the text lies in the list, where that alone bounds it: the
-    // list is no longer than maxlength, and text in place never passes the
-    // line it is made from, so never the list's end.
+    // Whether the text lies in a list no longer than maxlength, where it
+    // needs no test against maxlength: text in place never passes the line
+    // it is made from, so never the list's end.
     bool inlist;
     // Bytes that the text may take without a test where it lies out of
     // the list; 0 where the sink must decide every line, and of no meaning
