@@ -125,6 +125,14 @@ bool apart(const byte* p, std::size_t n, field from) {
     return at + n <= field || field + from.length <= at;
 }
 
+// Appends a field of at most blockcopy bytes, with blockcopy bytes
+// readable from its start, as one block (see appendfield).
+byte* appendshort(byte* out, field f) {
+    HEADLINE_ASSERT(f.length <= blockcopy && apart(out, blockcopy, {f.data, blockcopy}));
+    std::memcpy(out, f.data, blockcopy);
+    return out + f.length;
+}
+
 // Appends a field. Cost: a copy of a length known only at run time is a
 // call and branches on the length, for every field, and most kept fields
 // are a few bytes long. Trick: a short field is copied as one fixed block
@@ -136,24 +144,22 @@ byte* appendfield(byte* out, field f, const byte* readable, [[maybe_unused]] con
     HEADLINE_ASSERT(writable - out >= static_cast<std::ptrdiff_t>(f.length + blockcopy));
     if (f.length > blockcopy || readable - f.data < static_cast<std::ptrdiff_t>(blockcopy))
         return appendlong(out, f.data, f.length);
-    HEADLINE_ASSERT(apart(out, blockcopy, {f.data, blockcopy}));
-    std::memcpy(out, f.data, blockcopy);
-    return out + f.length;
+    return appendshort(out, f);
 }
 
 // Writes a line of text where nothing of the line's own bytes lies within
 // the text's place and blockcopy bytes past it, which the text's buffer
-// has (up to `writable`). Always inlined. Cost: left to the compiler, it
-// stays a call, once per line, with the fields passed through memory and
-// the loop's registers kept around it.
-[[gnu::always_inline]] inline void putline(byte* out, const linefields& line, const byte* readable,
-                                           [[maybe_unused]] const byte* writable) {
+// has; `appendf` appends a field. Always inlined. Cost: left to the
+// compiler, it stays a call, once per line, with the fields passed through
+// memory and the loop's registers kept around it.
+template <typename appender>
+[[gnu::always_inline]] inline void putline(byte* out, const linefields& line, appender&& appendf) {
     [[maybe_unused]] const std::size_t need = fixedlinelength + line.first.length + line.third.length;
     HEADLINE_ASSERT(apart(out, need + blockcopy, line.first) && apart(out, need + blockcopy, line.third));
     out = append(out, linestart, startlength);
-    out = appendfield(out, line.first, readable, writable);
+    out = appendf(out, line.first);
     out = append(out, linemiddle, middlelength);
-    out = appendfield(out, line.third, readable, writable);
+    out = appendf(out, line.third);
     append(out, lineend, endlength);
 }
 
@@ -176,6 +182,44 @@ void putlineover(byte* out, const linefields& line) {
 // give less text than they hold (dropping the second field and the date)
 // need no more memory. The first line whose text does not fit there moves
 // the text to a buffer of its own, sized once from a bound on the rest.
+//
+// The loop keeps where the next text goes in a textplace of its own, in
+// registers, and places the common line by it alone (textplace::take);
+// the sink, kept in memory, takes the rest out of line (placeslow,
+// putslow), from the place that the loop hands it and back.
+
+// Where the next line's text goes, as the loop keeps it.
+struct textplace {
+    byte* out;
+    // Whether the text lies in a list no longer than maxlength, where it
+    // needs no test against maxlength: text in place never passes the line
+    // it is made from, so never the list's end.
+    bool inlist;
+    // Bytes that the text may take without a test where it lies out of
+    // the list; 0 where the sink must decide every line, and of no meaning
+    // where the text lies in the list.
+    std::size_t room;
+
+    // Takes the place at `out` for `need` bytes of text, and `spare` bytes
+    // after them, clear of the line that begins at `line` in the list (or
+    // of the next); false where the sink must decide (the text would not be
+    // clear of it, has outgrown the list, or could pass maxlength). Cost:
+    // the sink's three tests a line (fits, place, clearof), out of
+    // registers. Trick: text in the list, which the list's length bounds,
+    // needs only to be clear of the line; text in its own buffer only the
+    // room.
+    bool take(std::uintptr_t line, std::size_t need, std::size_t spare) {
+        if (inlist) {
+            if (line - reinterpret_cast<std::uintptr_t>(out) < need + spare) return false;
+        } else if (need > room) {
+            return false;
+        }
+        out += need;
+        room -= need;
+        return true;
+    }
+};
+
 class textsink {
 public:
     textsink(bytes& list, std::size_t maxlength)
@@ -183,12 +227,69 @@ public:
           begin_(reinterpret_cast<byte*>(list.data.get())),
           out_(begin_),
           end_(begin_ + list.length + 2),
-          room_(maxlength) {}
+          limit_(maxlength),
+          listbounds_(list.length <= maxlength) {}
+
+    // Where the next line's text goes, for the loop to keep.
+    textplace now() const {
+        return {out_, inlist() && listbounds_, inlist() ? 0 : static_cast<std::size_t>(limit_ - used())};
+    }
+
+    // The place for `need` bytes of text, the text going on from `at`, of
+    // the line that ends before `next`: in the list, before `next`, or in a
+    // buffer of the text's own, moved out here when the lines from `line`
+    // on have all been read, up to the list's end and its two zero bytes
+    // before `limit` (`last`). Places in the list are addresses in the
+    // list's buffer, where the list's bytes are or would be (listplace).
+    // Null when the rest of the list must be read first (and `readrest` is
+    // set), when memory runs out or when the text would pass maxlength.
+    [[gnu::noinline]] byte* placeslow(byte* at, std::size_t need, std::uintptr_t next, bool last,
+                                      const byte* line, const byte* limit, bool& readrest) {
+        out_ = at;
+        if (!fits(next, need)) {
+            if (!last) return readrest = true, nullptr;
+            if (!moveout(line, limit)) return nullptr;
+        }
+        return place(need);
+    }
+
+    // Writes the text of `line`, whose place in the list is `lineplace`,
+    // where placeslow places it: the lines that the loop's textplace does
+    // not take. The list is readable up to `readable`. False as placeslow
+    // gives null.
+    [[gnu::noinline]] bool putslow(byte* from, linefields line, std::uintptr_t lineplace,
+                                   std::uintptr_t next, bool last, const byte* linebegin, const byte* limit,
+                                   const byte* readable, bool& readrest) {
+        const std::size_t need = fixedlinelength + line.first.length + line.third.length;
+        byte* const at = placeslow(from, need, next, last, linebegin, limit, readrest);
+        if (at == nullptr) return false;
+        if (clearof(at, need, lineplace)) {
+            putline(at, line, [&](byte* out, field f) { return appendfield(out, f, readable, end_); });
+        } else {
+            putlineover(at, line);
+        }
+        return true;
+    }
+
+    // The text, followed by a zero byte, in a buffer of just that size: the
+    // list's, or else its own, the list's released first; the loop's place
+    // `at` tells where the text ends.
+    std::optional<bytes> finish(byte* at) {
+        out_ = at;
+        *out_ = 0;
+        bytes text = inlist() ? std::move(list_) : std::move(own_);
+        text.length = used();
+        list_.data.reset();
+        return fittext(std::move(text));
+    }
+
+private:
+    bool inlist() const { return own_.data == nullptr; }
+    std::size_t used() const { return static_cast<std::size_t>(out_ - begin_); }
 
     // Whether the `need` bytes of text of the line that ends before `next`
     // have their place: in the list, before `next`, or in a buffer of the
-    // text's own. Places in the list are addresses in the list's buffer,
-    // where the list's bytes are or would be (listplace).
+    // text's own.
     bool fits(std::uintptr_t next, std::size_t need) const {
         HEADLINE_ASSERT(!inlist() || reinterpret_cast<std::uintptr_t>(out_) <= next);  // the text never passes a line
         return !inlist() || need <= next - reinterpret_cast<std::uintptr_t>(out_);
@@ -199,9 +300,10 @@ public:
     // list's end and its two zero bytes before `limit`; false when there is
     // no memory.
     bool moveout(const byte* line, const byte* limit) {
-        const auto used = static_cast<std::size_t>(out_ - begin_);
-        room_ = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, limit), room_));
-        const std::size_t size = used + room_ + 1 + blockcopy;  // the text, its zero byte, the spare bytes
+        const std::size_t used = this->used();
+        const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, limit), limit_ - used));
+        limit_ = used + room;
+        const std::size_t size = used + room + 1 + blockcopy;  // the text, its zero byte, the spare bytes
         own_ = allocatebytes(size, *list_.data.get_deleter().from);
         if (!own_.data) return false;
         auto* const own = reinterpret_cast<byte*>(own_.data.get());
@@ -215,10 +317,9 @@ public:
     // The place for `need` bytes of text that fit; null when the text would
     // pass maxlength.
     byte* place(std::size_t need) {
-        if (need > room_) return nullptr;  // the bound holds any text
+        if (need > limit_ - used()) return nullptr;  // the bound holds any text
         byte* at = out_;
         out_ += need;
-        room_ -= need;
         return at;
     }
 
@@ -231,29 +332,15 @@ public:
         return !inlist() || line - reinterpret_cast<std::uintptr_t>(at) >= need + blockcopy;
     }
 
-    // The end of the text's buffer: the list's, its two zero bytes
-    // included, or its own, with blockcopy spare bytes.
-    const byte* end() const { return end_; }
-
-    // The text, followed by a zero byte, in a buffer of just that size: the
-    // list's, or else its own, the list's released first.
-    std::optional<bytes> finish() {
-        *out_ = 0;
-        bytes text = inlist() ? std::move(list_) : std::move(own_);
-        text.length = static_cast<std::size_t>(out_ - begin_);
-        list_.data.reset();
-        return fittext(std::move(text));
-    }
-
-private:
-    bool inlist() const { return own_.data == nullptr; }
-
     bytes& list_;
     bytes own_;
     byte* begin_;  // of the text
-    byte* out_;    // where the next line's text goes
-    const byte* end_;  // of the text's buffer
-    std::size_t room_;  // bytes the text may still take
+    byte* out_;    // where the next line's text goes, as the loop last handed it
+    // The end of the text's buffer: the list's, its two zero bytes included,
+    // or its own, with blockcopy spare bytes.
+    const byte* end_;
+    std::size_t limit_;  // the text's greatest length
+    bool listbounds_;    // whether the list's length is within it
 };
 
 // Formats a list as far as it has been read, and reads on from `source`
@@ -270,6 +357,7 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
                                 piecereader* source) {
     const auto listbegin = reinterpret_cast<std::uintptr_t>(list.data.get());
     textsink text(list, maxlength);
+    textplace out = text.now();
     listview view = first;
     const byte* cursor = view.cursor;  // where the next line begins
     stopfinder<scan> stops(cursor, view.frontier + 1);
@@ -307,46 +395,60 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
         // would take a stop scan, a split and a field copy for 12 fixed
         // bytes. Trick: a loop of its own copies the fixed text per LF.
         if (isblankline(cursor)) {
-            bool failed = false;
-            const auto fail = [&failed] { return failed = true, false; };
+            // The fixed text needs no spare bytes and may end where the next
+            // line begins. The run stops at a line that the sink must place.
             cursor = passblanklines(cursor, [&](const byte* lf) {
-                if (!text.fits(listplace(lf + 1), sizeof fixedtext)) {
-                    if (!view.last) return false;  // the text outgrows the list: read the rest first
-                    if (!text.moveout(lf, view.frontier + 2)) return fail();
-                }
-                byte* at = text.place(sizeof fixedtext);
-                if (at == nullptr) return fail();
+                byte* const at = out.out;
+                if (!out.take(listplace(lf + 1), sizeof fixedtext, 0)) return false;
                 std::memcpy(at, fixedtext, sizeof fixedtext);
                 return true;
             });
-            if (failed) return std::nullopt;
-            if (isblankline(cursor) && !takeview(source->readrest(cursor))) return std::nullopt;
+            if (isblankline(cursor)) {
+                bool readrest = false;
+                byte* const at = text.placeslow(out.out, sizeof fixedtext, listplace(cursor + 1), view.last, cursor,
+                                                view.frontier + 2, readrest);
+                if (at != nullptr) {
+                    std::memcpy(at, fixedtext, sizeof fixedtext);
+                    out = text.now();
+                    ++cursor;
+                } else if (!readrest || !takeview(source->readrest(cursor))) {
+                    return std::nullopt;
+                }
+            }
             stops.skipto(cursor);
             continue;
         }
         const linefields line = splitline(cursor, stops, leads);
+        const std::size_t need = fixedlinelength + line.first.length + line.third.length;
+        // Cost: per line, the cut by the frontier, the text's place three
+        // times over and, per field, its length and how far the list may be
+        // read. Trick: a line that ends blockcopy bytes before the frontier
+        // is not cut and has blockcopy bytes readable from each field; with
+        // both fields short, one test of the place (textplace::take) is
+        // left, and the line's writes are the block copies alone. All other
+        // lines take the sink's way, out of line.
+        if (view.frontier - line.next >= static_cast<std::ptrdiff_t>(blockcopy) &&
+            (line.first.length | line.third.length) < blockcopy) {
+            if (byte* const at = out.out; out.take(listplace(cursor), need, blockcopy)) {
+                putline(at, line, appendshort);
+                cursor = line.next;
+                continue;
+            }
+        }
         if (line.next == view.frontier && !view.last && view.frontier[-1] != '\n') {  // cut by the frontier
             if (!takeview(source->readnextpiece(cursor))) return std::nullopt;
             continue;
         }
-        const std::size_t need = fixedlinelength + line.first.length + line.third.length;
-        if (!text.fits(listplace(line.next), need)) {
-            if (!view.last) {
-                if (!takeview(source->readrest(cursor))) return std::nullopt;
-                continue;
-            }
-            if (!text.moveout(cursor, view.frontier + 2)) return std::nullopt;
+        bool readrest = false;
+        if (!text.putslow(out.out, line, listplace(cursor), listplace(line.next), view.last, cursor, view.frontier + 2,
+                          view.frontier + 1, readrest)) {  // no byte past the frontier's zero has been read
+            if (!readrest || !takeview(source->readrest(cursor))) return std::nullopt;
+            continue;
         }
-        byte* at = text.place(need);
-        if (at == nullptr) return std::nullopt;
-        if (text.clearof(at, need, listplace(cursor))) {
-            putline(at, line, view.frontier + 1, text.end());  // no byte past the frontier's zero has been read
-        } else {
-            putlineover(at, line);
-        }
+        out = text.now();
         cursor = line.next;
     }
-    return text.finish();
+    return text.finish(out.out);
 }
 
 // formatloop with the scans this processor has.

@@ -200,6 +200,25 @@ TEST(formatlist, failswhentextwouldpassthelimit) {
     EXPECT_EQ(text->length, exact);
 }
 
+// Text in place is bounded by the list's length, not tested against the
+// limit, where the list is no longer than the limit. Here the text ends at
+// the list's end, never moving out: a limit of the list's length holds it,
+// one less does not.
+TEST(formatlist, textthatfillsthelistmeetsthelimitatthelistslength) {
+    const std::string x100(100, 'x');
+    const std::string content = x100 + "\tb\tc\t" + std::string(51, 'd') + "\n\n\n\n\n";
+    std::string expected = headlineline(x100, "c");
+    for (int blank = 0; blank < 4; ++blank) expected += headlineline("", "");
+    ASSERT_EQ(expected.size(), content.size());
+    const auto load = [&] { return loadlist(content); };
+    const long before = test::liveallocations();
+    EXPECT_FALSE(formatlist(load(), leadbytes932(), content.size() - 1));
+    EXPECT_EQ(test::liveallocations(), before);
+    const auto text = formatlist(load(), leadbytes932(), content.size());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->data.get(), text->length), expected);
+}
+
 // The list is scanned in blocks of bytes; lines and separators fall on
 // every position of a block, and fields end near the end of the list. A
 // CR LF after a fourth field is passed in one step where both lie in one
