@@ -395,8 +395,6 @@ struct checkchange {
 
 std::ostream& operator<<(std::ostream& os, const checkchange& c) { return os << c.name; }
 
-const std::string changedpath = "list-check-changing.txt";
-
 void writebytes(const std::string& path, const std::string& content, std::ios::openmode mode) {
     std::ofstream(path, std::ios::binary | mode).write(content.data(), static_cast<std::streamsize>(content.size()));
 }
@@ -405,7 +403,11 @@ class changingcheck : public testing::TestWithParam<checkchange> {};
 
 TEST_P(changingcheck, failsthecheck) {
     const checkchange& c = GetParam();
-    writebytes(changedpath, "a", std::ios::trunc);
+    // A name of its own: this program's two runs, one per scan, share the
+    // folder and may run at once.
+    const test::listfixture list("a");
+    static std::string changedpath;
+    changedpath = list.path();
     std::filesystem::last_write_time(changedpath,
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     static void (*pending)(const std::string&) = nullptr;
@@ -424,7 +426,6 @@ TEST_P(changingcheck, failsthecheck) {
                             changedpath + ":1:2: warning: the line has only 1 field: the headline has no field 3",
                             changedpath + ": 1 line, 1 warning (code page 932)"}));
     }
-    std::remove(changedpath.c_str());
 }
 
 const checkchange checkchanges[] = {
