@@ -93,10 +93,11 @@ int main(int argc, char** argv) {
     headlinehost::pluginhost plugin;
     std::string error;
     if (wantversion) {
-        // The version as the plug-in serves it, whatever it is.
+        // The version as the plug-in serves it, whatever it is, escaped and
+        // shortened as every message quotes it.
         std::string version;
         if (!plugin.open(pluginpath, error) || !plugin.askversion(version, error)) return fail(error, 2);
-        version += '\n';
+        version = headlinehost::escapetext(version) + '\n';
         std::fwrite(version.data(), 1, version.size(), stdout);
         return outputwritten() ? 0 : fail("cannot write the version", 1);
     }

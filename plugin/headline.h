@@ -57,6 +57,9 @@ HEADLINE_EXPORT headlineint __cdecl unload(void);
  * length: on entry the path's byte count.
  * On success: returns a new block (the caller's) holding the text and a
  *   zero byte, frees `path`, and writes the text's byte count to *length.
+ *   The text's block is allocated before `path` is freed, so that the two
+ *   handles always differ: a host tells success from failure by the
+ *   handle, and a heap may give a freed block's handle to the next block.
  * On failure (the list cannot be read, memory runs out, a null length, a
  *   negative length, or one beyond the block's size): returns `path`
  *   itself, untouched and still the caller's, and leaves *length as it was.

@@ -13,19 +13,27 @@ namespace headlinehost {
 namespace {
 
 #ifdef _WIN32
-// The system's words for the last error, as Windows shows them.
-std::string lasterrortext() {
+// The system's words for the last error, as Windows shows them, with
+// `insert` in the place of each %1 (the loader's texts name the file so).
+// The inserts are filled in here, not by FormatMessage: a text with an
+// insert that no argument fills would be cut there. '%' and '1' are below
+// 0x40, so no double-byte character's trail byte is taken for either.
+std::string lasterrortext(const std::string& insert) {
     const DWORD code = GetLastError();
     char text[512] = {};
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
                              sizeof text, nullptr);
     while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
-    return n > 0 ? std::string(text, n) : "error " + std::to_string(code);
+    if (n == 0) return "error " + std::to_string(code);
+    std::string words(text, n);
+    for (std::size_t at = 0; (at = words.find("%1", at)) != std::string::npos; at += insert.size())
+        words.replace(at, 2, insert);
+    return words;
 }
 
 void* loadlibrary(const std::string& path, std::string& reason) {
     HMODULE module = LoadLibraryA(path.c_str());
-    if (module == nullptr) reason = lasterrortext();
+    if (module == nullptr) reason = lasterrortext(path);
     return module;
 }
 // GetProcAddress gives every export as a FARPROC.
@@ -86,7 +94,7 @@ bool pluginhost::start(const std::string& path, const std::string& host, std::st
         return false;
     }
     if (version != HEADLINE_INTERFACE_VERSION) {
-        error = "the plug-in " + path + " serves \"" + version + "\", not " + HEADLINE_INTERFACE_VERSION;
+        error = "the plug-in " + path + " serves \"" + escapetext(version) + "\", not " + HEADLINE_INTERFACE_VERSION;
         close();
         return false;
     }
@@ -124,6 +132,9 @@ bool pluginhost::askversion(std::string& version, std::string& error) const {
     bool read = textlength(block, length, n, why);
     if (!read) {
         error = "the plug-in " + path_ + " gave its interface version with " + why;
+    } else if (n == 0) {
+        read = false;
+        error = "the plug-in " + path_ + " gave an empty interface version";
     } else if (const auto* text = static_cast<const char*>(GlobalLock(block))) {
         version.assign(text, n);
         GlobalUnlock(block);
@@ -145,11 +156,22 @@ conversion pluginhost::convert(const std::string& listpath, textblock& text, std
         error = "memory ran out";
         return conversion::failed;
     }
-    auto length = static_cast<headlineint>(listpath.size());
+    const auto pathlength = static_cast<headlineint>(listpath.size());
+    headlineint length = pathlength;
     HGLOBAL result = exports_.execute(path, &length);
-    // On failure the path block comes back, still the host's.
+    // On failure the path block comes back, still the host's, with the
+    // length as it was. A plug-in that frees the path block before it
+    // allocates its text can be given the same handle back for it: its
+    // text, then, is told from a failure by nothing but the length.
+    // Either way the block returned is the host's, and freed here.
     if (result == path) {
         GlobalFree(path);
+        if (length != pathlength) {
+            error = "the plug-in " + path_ + " gave back the path block from execute with its length changed from " +
+                    std::to_string(pathlength) + " to " + std::to_string(length) +
+                    ": a failed call leaves the length as it was, and a text comes in a new block";
+            return conversion::broken;
+        }
         error = "the plug-in cannot convert it";
         return conversion::failed;
     }
@@ -183,11 +205,42 @@ HGLOBAL newblock(const std::string& text) {
 bool textlength(HGLOBAL block, headlineint length, std::size_t& text, std::string& error) {
     const SIZE_T size = GlobalSize(block);
     if (length < 0 || static_cast<SIZE_T>(length) >= size) {
-        error = "a length of " + std::to_string(length) + " for a block of " + std::to_string(size) + " bytes";
+        error = "a length of " + std::to_string(length) + " for a block of " + std::to_string(size) +
+                (size == 1 ? " byte" : " bytes");
+        return false;
+    }
+    const auto* bytes = static_cast<const char*>(GlobalLock(block));
+    if (bytes == nullptr) {
+        error = "a block that cannot be locked";
+        return false;
+    }
+    // A host may take the text for a C string: the zero byte must be there.
+    const bool ended = bytes[length] == '\0';
+    GlobalUnlock(block);
+    if (!ended) {
+        error = "no zero byte after its " + std::to_string(length) + (length == 1 ? " byte" : " bytes");
         return false;
     }
     text = static_cast<std::size_t>(length);
     return true;
+}
+
+std::string escapetext(std::string_view text) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    const std::size_t n = text.size() < escapedmost ? text.size() : escapedmost;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            shown += static_cast<char>(byte);
+        } else {
+            shown += "\\x";
+            shown += digits[byte >> 4];
+            shown += digits[byte & 15];
+        }
+    }
+    if (n < text.size()) shown += "...";
+    return shown;
 }
 
 std::size_t namestart(const std::string& path) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "headline.h"
 
@@ -93,9 +94,20 @@ private:
 HGLOBAL newblock(const std::string& text);
 
 // The bytes of text a returned block holds: `length` when it is not
-// negative and the block holds that many bytes and one more (the zero
-// byte), else false, with `error` giving both.
+// negative and the block holds that many bytes and then a zero byte, else
+// false, with `error` saying what is wrong ("a length of 20 for a block of
+// 8 bytes", "no zero byte after its 6 bytes").
 bool textlength(HGLOBAL block, headlineint length, std::size_t& text, std::string& error);
+
+// How many bytes of a plug-in's text escapetext shows.
+inline constexpr std::size_t escapedmost = 40;
+
+// A text from the plug-in, such as its version, as a message may quote it:
+// printable ASCII as it is, every other byte (controls, the zero byte, a
+// backslash, anything above 0x7E) as \xNN, and no more than its first
+// escapedmost bytes, "..." standing for the rest. The interface version
+// is ASCII, so nothing of a right one changes.
+std::string escapetext(std::string_view text);
 
 // Where the name in `path` starts: after its last \ or /, found a character
 // at a time in the system's ANSI code page, so that a double-byte
