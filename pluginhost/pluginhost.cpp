@@ -1,5 +1,6 @@
 #include "pluginhost.h"
 
+#include <cstdint>
 #include <cstring>
 
 #ifndef _WIN32
@@ -165,6 +166,14 @@ conversion pluginhost::convert(const std::string& listpath, textblock& text, std
     }
     text.block = result;
     return conversion::converted;
+}
+
+bool canallocateblock(std::uint64_t bytes) {
+    if (bytes > SIZE_MAX) return false;
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(bytes));
+    if (block == nullptr) return false;
+    GlobalFree(block);
+    return true;
 }
 
 HGLOBAL newblock(const std::string& text) {

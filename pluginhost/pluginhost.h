@@ -11,6 +11,7 @@
 #define HEADLINE_PLUGINHOST_PLUGINHOST_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "headline.h"
@@ -91,6 +92,11 @@ private:
 // A new block holding `text` without a zero byte, as execute takes a path;
 // null when it cannot be allocated.
 HGLOBAL newblock(const std::string& text);
+
+// Whether a fixed block of `bytes` can be had now; it is freed at once. Of
+// a list that the plug-in failed, which it does silently, this tells
+// whether its block was too large for the process's memory.
+bool canallocateblock(std::uint64_t bytes);
 
 // The bytes of text a returned block holds: `length` when it is not
 // negative and the block holds that many bytes and one more (the zero

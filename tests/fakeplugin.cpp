@@ -1,9 +1,10 @@
 // A plug-in that breaks the interface, for the hosts' checks of it. With
 // HEADLINE_FAKE unset it serves another interface version; set, it serves
-// the right one but lies about a length:
+// the right one but lies about a length, or fails every list:
 //   version=N  getversion's length is N
 //   text=N     execute converts any list to a short text, whose length
 //              it gives as N
+//   fail       execute fails every list, as the interface allows
 // where N is a number or "size", the returned block's own size.
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +52,8 @@ FAKE_EXPORT headlineint __cdecl load(HGLOBAL block) {
 }
 FAKE_EXPORT headlineint __cdecl unload(void) { return 1; }
 FAKE_EXPORT HGLOBAL __cdecl execute(HGLOBAL path, headlineint* length) {
-    if (std::getenv("HEADLINE_FAKE") == nullptr || length == nullptr) return path;
+    const char* fake = std::getenv("HEADLINE_FAKE");
+    if (fake == nullptr || std::strcmp(fake, "fail") == 0 || length == nullptr) return path;
     HGLOBAL text = newtext("fake\r\n");
     if (text == nullptr) return path;
     GlobalFree(path);
