@@ -6,10 +6,11 @@
 // it opens. The words are checkmessages.h's.
 //
 // Off Windows the C runtime's stat tells what the path is. On Windows the
-// system's own calls do: msvcrt's stat takes a name whose last byte is 0x5C
-// (the trail byte of ソ or 表 in code page 932) for a folder's trailing
-// backslash, and knows no device (CON, NUL.txt) for what it is. A failed
-// open's reason there is the system's text, in the user's language.
+// system's own calls do: msvcrt's stat refuses a folder's path that ends in
+// a backslash, and Wine's refuses every path whose last byte is 0x5C, the
+// trail byte of ソ and 表 in code page 932; nor does it know a device (CON,
+// NUL.txt) for what it is. A failed open's reason there is the system's
+// text, in the user's language.
 #ifndef HEADLINE_CHECK_LOOKUPLIST_H
 #define HEADLINE_CHECK_LOOKUPLIST_H
 
