@@ -253,6 +253,20 @@ void listchecker::checklines(const byte* limit) {
     }
 }
 
+// heapallocator's buffers, and a note of the one that could not be had:
+// readlist allocates one, the list's.
+thread_local bool bufferrefused = false;
+
+void* allocatenoting(std::size_t size) noexcept {
+    void* buffer = heapallocator.allocate(size);
+    if (buffer == nullptr) bufferrefused = true;
+    return buffer;
+}
+void* shrinkheap(void* buffer, std::size_t size) noexcept { return heapallocator.shrink(buffer, size); }
+void releaseheap(void* buffer) noexcept { heapallocator.release(buffer); }
+
+const textallocator notingallocator = {allocatenoting, shrinkheap, releaseheap};
+
 checkcounts listchecker::run() {
     const byte* const limit = begin_ + length_ + 2;  // readlist's two zero bytes
     bommark_ = findbyteordermark(begin_, length_);
@@ -268,11 +282,13 @@ checkcounts checkloadedlist(const bytes& list, const checkcodepage& page, std::s
 }
 
 std::optional<checkcounts> checklist(std::string path, const checkcodepage& page, std::size_t shown,
-                                     checkreport& report, const listfileops& ops) {
+                                     checkreport& report, const listfileops& ops, bool* nobuffer) {
     auto pathtext = copytext(path.data(), path.size());
     std::string().swap(path);
     if (!pathtext) return std::nullopt;
-    const auto list = readlist(std::move(*pathtext), heapallocator, ops);
+    bufferrefused = false;
+    const auto list = readlist(std::move(*pathtext), notingallocator, ops);
+    if (nobuffer != nullptr) *nobuffer = bufferrefused;
     if (!list) return std::nullopt;
     return checkloadedlist(*list, page, shown, report);
 }

@@ -41,9 +41,12 @@ public:
 checkcounts checkloadedlist(const bytes& list, const checkcodepage& page, std::size_t shown, checkreport& report);
 
 // readlist, then checkloadedlist; nullopt when the list cannot be read
-// whole, or changed while it was read.
+// whole, or changed while it was read. Where the list's buffer could not be
+// allocated, `nobuffer` (where given) is set: the list is too large to hold
+// in memory, which the file looked at afresh would not tell.
 std::optional<checkcounts> checklist(std::string path, const checkcodepage& page, std::size_t shown,
-                                     checkreport& report, const listfileops& ops = stdlistfileops);
+                                     checkreport& report, const listfileops& ops = stdlistfileops,
+                                     bool* nobuffer = nullptr);
 
 }  // namespace headline
 

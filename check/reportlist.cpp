@@ -1,13 +1,10 @@
 #include "reportlist.h"
 
-#include <cerrno>
-#include <cstring>
-#include <limits>
 #include <new>
 
 #include "checklist.h"
 #include "checkmessages.h"
-#include "filestatus.h"
+#include "lookuplist.h"
 
 namespace headline {
 namespace {
@@ -23,27 +20,6 @@ private:
     const checkcodepage& page_;
     reportlines& out_;
 };
-
-// Why readlist could not read the list at `path`, looked at afresh with
-// the conversion's own file functions. Plain stat, not std::filesystem,
-// which would bring libstdc++'s locale and stream code into the programs:
-// five times headline.exe's size.
-std::string whyunreadable(const std::string& path, const listfileops& ops) {
-    filestatus status;
-    errno = 0;
-    if (!statusofpath(path.c_str(), status)) {
-        if (errno == ENOENT || errno == ENOTDIR) return describeunreadable(unreadable::missing);
-        return describeunreadable(unreadable::nolookup, std::strerror(errno));
-    }
-    if (status.kind == filestatus::type::folder) return describeunreadable(unreadable::folder);
-    if (status.kind != filestatus::type::regular) return describeunreadable(unreadable::notregular);
-    if (status.length > std::numeric_limits<std::size_t>::max() - 2) return describeunreadable(unreadable::toolarge);
-    errno = 0;
-    const listhandle file = ops.open(path.c_str());
-    if (file == nolistfile) return describeunreadable(unreadable::noopen, std::strerror(errno));
-    ops.close(file);
-    return describeunreadable(unreadable::notreadwhole);
-}
 
 }  // namespace
 
@@ -74,13 +50,15 @@ std::optional<std::uint64_t> reportlist(const std::string& path, const checkcode
     std::string why;
     try {
         tellfindings report(page, out);
-        if (const std::optional<checkcounts> counts = checklist(path, page, shownperlist, report, ops)) {
+        bool nobuffer = false;
+        if (const std::optional<checkcounts> counts = checklist(path, page, shownperlist, report, ops, &nobuffer)) {
             if (counts->findings > shownperlist)
                 out.tell({reportkind::note, 0, 0, describenotshown(counts->findings - shownperlist)});
             out.tell({reportkind::summary, 0, 0, describesummary(*counts, page)});
             return counts->findings;
         }
-        why = whyunreadable(path, ops);
+        // The read had its buffer, or never came to it: the file tells why.
+        why = nobuffer ? describeunreadable(unreadable::toolarge) : whyunreadable(path, nullptr, ops);
     } catch (const std::bad_alloc&) {
         why = describeunreadable(unreadable::toolarge);
     }

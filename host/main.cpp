@@ -7,6 +7,7 @@
 
 #include "binaryoutput.h"
 #include "checklists.h"
+#include "lookuplist.h"
 #include "pluginhost.h"
 
 namespace {
@@ -112,7 +113,9 @@ int main(int argc, char** argv) {
             if (!writetext(text)) return fail("cannot write the headline text", 1);
             break;
         case headlinehost::conversion::failed:
-            std::fprintf(stderr, "headline: cannot convert %s\n", list.c_str());
+            // The plug-in says nothing: the list is looked at afresh.
+            std::fprintf(stderr, "headline: cannot convert %s: %s\n", list.c_str(),
+                         headline::whyunreadable(list, headlinehost::canallocateblock).c_str());
             status = 1;
             break;
         case headlinehost::conversion::broken: return fail(error, 2);

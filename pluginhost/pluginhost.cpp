@@ -1,6 +1,8 @@
 #include "pluginhost.h"
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #ifndef _WIN32
 #include <dlfcn.h>
@@ -13,27 +15,9 @@ namespace headlinehost {
 namespace {
 
 #ifdef _WIN32
-// The system's words for the last error, as Windows shows them, with
-// `insert` in the place of each %1 (the loader's texts name the file so).
-// The inserts are filled in here, not by FormatMessage: a text with an
-// insert that no argument fills would be cut there. '%' and '1' are below
-// 0x40, so no double-byte character's trail byte is taken for either.
-std::string lasterrortext(const std::string& insert) {
-    const DWORD code = GetLastError();
-    char text[512] = {};
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                             sizeof text, nullptr);
-    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
-    if (n == 0) return "error " + std::to_string(code);
-    std::string words(text, n);
-    for (std::size_t at = 0; (at = words.find("%1", at)) != std::string::npos; at += insert.size())
-        words.replace(at, 2, insert);
-    return words;
-}
-
 void* loadlibrary(const std::string& path, std::string& reason) {
     HMODULE module = LoadLibraryA(path.c_str());
-    if (module == nullptr) reason = lasterrortext(path);
+    if (module == nullptr) reason = systemerrortext(GetLastError(), path);
     return module;
 }
 // GetProcAddress gives every export as a FARPROC.
@@ -187,6 +171,42 @@ conversion pluginhost::convert(const std::string& listpath, textblock& text, std
     }
     text.block = result;
     return conversion::converted;
+}
+
+#ifdef _WIN32
+// The inserts are filled in here, not by FormatMessage, which would stop at
+// one that no argument fills. The text is cut as characters: a trail byte
+// of the code page may be any of the bytes cut.
+std::string systemerrortext(DWORD code, const std::string& insert) {
+    char text[512] = {};
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                   sizeof text, nullptr);
+    std::vector<wchar_t> wide(n);
+    const int converted =
+        n > 0 ? MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), wide.data(), static_cast<int>(n)) : 0;
+    wide.resize(converted > 0 ? static_cast<std::size_t>(converted) : 0);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
+                             wide.back() == L'.' || wide.back() == L'\x3002' || wide.back() == L'\xFF0E'))
+        wide.pop_back();
+    if (wide.empty()) return "error " + std::to_string(code);
+    const int count = static_cast<int>(wide.size());
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), count, nullptr, 0, nullptr, nullptr);
+    std::string words(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), count, words.data(), size, nullptr, nullptr);
+    // '%' and '1' are below 0x40: no double-byte character's trail byte is
+    // taken for either.
+    for (std::size_t at = 0; (at = words.find("%1", at)) != std::string::npos; at += insert.size())
+        words.replace(at, 2, insert);
+    return words;
+}
+#endif
+
+bool canallocateblock(std::uint64_t bytes) {
+    if (bytes > SIZE_MAX) return false;
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(bytes));
+    if (block == nullptr) return false;
+    GlobalFree(block);
+    return true;
 }
 
 HGLOBAL newblock(const std::string& text) {

@@ -11,6 +11,7 @@
 #define HEADLINE_PLUGINHOST_PLUGINHOST_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -92,6 +93,19 @@ private:
 // A new block holding `text` without a zero byte, as execute takes a path;
 // null when it cannot be allocated.
 HGLOBAL newblock(const std::string& text);
+
+// Whether a fixed block of `bytes` can be had now; it is freed at once. Of
+// a list that the plug-in failed, which it does silently, this tells
+// whether its block was too large for the process's memory.
+bool canallocateblock(std::uint64_t bytes);
+
+#ifdef _WIN32
+// The system's words for the error `code`, as Windows shows them, in the
+// user's language, without the line end and full stop that end them, and
+// with `insert` in the place of each %1 (the loader's texts name the file
+// so).
+std::string systemerrortext(DWORD code, const std::string& insert = std::string());
+#endif
 
 // The bytes of text a returned block holds: `length` when it is not
 // negative and the block holds that many bytes and then a zero byte, else

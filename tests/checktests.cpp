@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +23,15 @@
 #include "fixture.h"
 #include "loadedlist.h"
 #include "lists.h"
+#include "lookuplist.h"
 #include "reportlist.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace headline {
 namespace {
@@ -382,6 +392,124 @@ TEST(reportlist, tellswhyalistcannotberead) {
     EXPECT_EQ(reportof("no-such-list.txt"), std::vector<std::string>{"no-such-list.txt: error: no such file"});
     EXPECT_EQ(reportof("."), std::vector<std::string>{".: error: it is a folder, not a list"});
 }
+
+// Why the check could not read a list, each reason from its own cause: the
+// path itself, or a real list read through the fake file calls.
+enum class placed { missing, folder, fifo, list };
+
+struct reasoncase {
+    const char* name;
+    placed what;
+    test::fakefilesettings how;
+    unreadable why;
+};
+
+std::ostream& operator<<(std::ostream& os, const reasoncase& c) { return os << c.name; }
+
+class reasontable : public testing::TestWithParam<reasoncase> {};
+
+TEST_P(reasontable, tellsthereason) {
+    const reasoncase& c = GetParam();
+    const test::listfixture list("a\tb\tc\n");
+    std::string path = list.path();
+    if (c.what == placed::missing) path = "no-such-folder/no-such-list.txt";
+    if (c.what == placed::folder) path = "..";
+#ifndef _WIN32
+    const std::string fifo = list.path() + ".fifo";
+    if (c.what == placed::fifo) {
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+        path = fifo;
+    }
+#else
+    if (c.what == placed::fifo) GTEST_SKIP() << "no FIFO on Windows";
+#endif
+    test::fakefilesettings how = c.how;
+    how.ondisk = true;
+    const std::string systemtext = c.why == unreadable::noopen ? std::strerror(EACCES) : "";
+    const std::vector<std::string> told = reportof(path, test::fakelistfile::ops(how));
+#ifndef _WIN32
+    if (c.what == placed::fifo) unlink(fifo.c_str());
+#endif
+    EXPECT_EQ(told, std::vector<std::string>{path + ": error: " + describeunreadable(c.why, systemtext.c_str())});
+    EXPECT_EQ(test::fakelistfile::openfiles, 0);
+}
+
+// A length the status tells that no process can hold: the read's
+// allocation of its buffer fails, on a 32-bit system as on a 64-bit one.
+constexpr std::uint64_t unholdable = std::numeric_limits<std::size_t>::max() - 16;
+
+const reasoncase reasoncases[] = {
+    {"missing", placed::missing, {}, unreadable::missing},
+    {"folder", placed::folder, {}, unreadable::folder},
+    {"fifo", placed::fifo, {}, unreadable::notregular},
+    {"nobuffer", placed::list, {.length = unholdable}, unreadable::toolarge},
+    {"refused", placed::list, {.opens = false}, unreadable::noopen},
+    {"readshort", placed::list, {.delivers = 2}, unreadable::notreadwhole},
+    {"nostatus", placed::list, {.hasstatus = false}, unreadable::notreadwhole},
+};
+
+INSTANTIATE_TEST_SUITE_P(reasons, reasontable, testing::ValuesIn(reasoncases), test::casename());
+
+// For a list that the plug-in failed: where it opens, the memory probe
+// tells a buffer too large for memory from a read that failed, asked for
+// the list's length and its two zero bytes.
+std::uint64_t probed = 0;
+
+TEST(lookuplist, probesmemoryforalistthatopens) {
+    const test::listfixture list("a\tb\tc\n");
+    probed = 0;
+    EXPECT_EQ(lookuplist(list.path(), [](std::uint64_t bytes) { return probed = bytes, false; }).why,
+              unreadable::toolarge);
+    EXPECT_EQ(probed, 8u);
+    EXPECT_EQ(lookuplist(list.path(), [](std::uint64_t bytes) { return probed = bytes, true; }).why,
+              unreadable::notreadwhole);
+    probed = 0;
+    EXPECT_EQ(lookuplist("no-such-list.txt", [](std::uint64_t bytes) { return probed = bytes, false; }).why,
+              unreadable::missing);
+    EXPECT_EQ(probed, 0u);
+}
+
+#ifdef _WIN32
+// The system's own names for what is no file: devices, whatever the folder
+// says of them.
+TEST(lookuplist, tellsdevicesnotregular) {
+    for (const char* device : {"CON", "NUL.txt", "CONIN$"}) {
+        EXPECT_EQ(whyunreadable(device, nullptr), describeunreadable(unreadable::notregular)) << device;
+        EXPECT_EQ(reportof(device), std::vector<std::string>{std::string(device) + ": error: " +
+                                                             describeunreadable(unreadable::notregular)})
+            << device;
+    }
+}
+
+// Names whose last byte is 0x5C, the trail byte of 表 and ソ in code page
+// 932: a folder, and a list that another process holds open with no
+// sharing. Their bytes name them only under 932.
+TEST(lookuplist, looksupnamesendingintrailbyte5c) {
+    if (GetACP() != 932) GTEST_SKIP() << "for code page 932 only, not " << GetACP();
+    // 一覧表, ソ, 能, 十.
+    for (const char* folder : {"\x88\xea\x97\x97\x95\x5c", "\x83\x5c", "\x94\x5c", "\x8f\x5c"}) {
+        ASSERT_TRUE(CreateDirectoryA(folder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        EXPECT_EQ(reportof(folder),
+                  std::vector<std::string>{std::string(folder) + ": error: it is a folder, not a list"});
+        RemoveDirectoryA(folder);
+    }
+    const char* locked = "\x83\x8a\x83\x58\x83\x67\x95\x5c";  // リスト表
+    HANDLE held = CreateFileA(locked, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const listreason reason = lookuplist(locked, nullptr);
+    char sharing[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_SHARING_VIOLATION, 0,
+                   sharing, sizeof sharing, nullptr);
+    const std::vector<std::string> told = reportof(locked);
+    CloseHandle(held);
+    EXPECT_EQ(reason.why, unreadable::noopen);
+    // The system's sentence, less its line end and full stop.
+    ASSERT_FALSE(reason.systemtext.empty());
+    EXPECT_EQ(std::string(sharing).rfind(reason.systemtext, 0), 0u) << reason.systemtext;
+    EXPECT_LT(reason.systemtext.size() + 2, std::strlen(sharing)) << reason.systemtext;
+    EXPECT_EQ(told, std::vector<std::string>{std::string(locked) + ": error: cannot open it: " + reason.systemtext});
+}
+#endif
 
 // The check's own read of a list that another program changes before it:
 // the list's status after the read must be what it was at the open, as for

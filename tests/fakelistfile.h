@@ -1,14 +1,16 @@
 // One configurable list file for the conversion's file access: in memory
 // (what `content` holds, whatever the path) or a real file (through the
-// conversion's own file calls), with the faults a test asks for: the open or the
-// status fails, the status tells another length, the reads stop
-// delivering after so many bytes in all, or the file is changed before a
-// given read, as another program would change it. One at a time: the
-// table's functions are plain pointers, so its settings are static.
+// conversion's own file calls), with the faults a test asks for: the open
+// (refused, as errno tells) or the status fails, the status tells another
+// length, the reads stop delivering after so many bytes in all, or the file
+// is changed before a given read, as another program would change it. One
+// at a time: the table's functions are plain pointers, so its settings are
+// static.
 #ifndef HEADLINE_TESTS_FAKELISTFILE_H
 #define HEADLINE_TESTS_FAKELISTFILE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -60,7 +62,10 @@ private:
 #endif
 
     static listhandle open(const char* path) {
-        if (!set.opens) return nolistfile;
+        if (!set.opens) {
+            errno = EACCES;  // as the system's open tells a refusal
+            return nolistfile;
+        }
         const listhandle file = set.ondisk ? stdlistfileops.open(path) : inmemory();
         if (file != nolistfile) ++openfiles;
         return file;

@@ -13,6 +13,7 @@
 //   back=N              execute hands the path block back, *length set to N
 //   freedfirst          execute frees the path block before it allocates its
 //                       text, in a block of the same size
+//   fail                execute fails every list, as the interface allows
 #include <cstdlib>
 #include <cstring>
 
@@ -91,7 +92,7 @@ FAKE_EXPORT headlineint __cdecl load(HGLOBAL block) {
 }
 FAKE_EXPORT headlineint __cdecl unload(void) { return 1; }
 FAKE_EXPORT HGLOBAL __cdecl execute(HGLOBAL path, headlineint* length) {
-    if (std::getenv("HEADLINE_FAKE") == nullptr || length == nullptr) return path;
+    if (std::getenv("HEADLINE_FAKE") == nullptr || fakeis("fail") || length == nullptr) return path;
     if (std::strncmp(std::getenv("HEADLINE_FAKE"), "back=", 5) == 0) {
         *length = lengthfor("back", path, *length);
         return path;

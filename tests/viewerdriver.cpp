@@ -327,6 +327,11 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
     check(statushas(viewer, "no-such-list.txt: cannot convert: no such file"),
           "the status line tells the missing list: " + statustext(viewer));
     check(alive(viewer), "the window is alive after the missing list");
+    // So is a device, in the words of headline --check (its full path is
+    // the device's own, \\.\NUL).
+    check(dropfile(viewer, fullpath("NUL.txt")), "a WM_DROPFILES of NUL.txt is posted");
+    check(statushas(viewer, ": cannot convert: it is not a regular file"),
+          "the status line tells the device: " + statustext(viewer));
     check(copied(viewer, IDM_COPYALL) == problemstext, "the last good text stays shown");
     closeviewer(viewer);
 }

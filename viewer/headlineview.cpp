@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "checkrows.h"
+#include "lookuplist.h"
 #include "pluginhost.h"
 #include "textrows.h"
 #include "viewerids.h"
@@ -55,15 +56,6 @@ void setstatus(const std::string& text) { SendMessageA(app.status, SB_SETTEXTA, 
 
 // The name in a path, found as the code page's characters, not its bytes.
 std::string filename(const std::string& path) { return path.substr(headlinehost::namestart(path)); }
-
-// Why a list the plug-in could not convert failed, as far as the system
-// tells: the plug-in itself says nothing.
-std::string whyfailed(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return "no such file";
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a folder, not a list";
-    return "it cannot be read, or memory ran out";
-}
 
 void showtitle() {
     const std::string title = app.shown.empty() ? programname : filename(app.shown) + " - " + programname;
@@ -121,8 +113,11 @@ void openlist(const std::string& path) {
     const auto done = app.plugin.convert(path, converted, error);
     QueryPerformanceCounter(&stop);
     if (done != headlinehost::conversion::converted) {
-        setstatus(path + ": cannot convert: " + (done == headlinehost::conversion::broken ? error : whyfailed(path)) +
-                  keeping);
+        // The plug-in says nothing of a list it fails: it is looked at afresh.
+        const std::string why = done == headlinehost::conversion::broken
+                                    ? error
+                                    : headline::whyunreadable(path, headlinehost::canallocateblock);
+        setstatus(path + ": cannot convert: " + why + keeping);
         return;
     }
     try {
