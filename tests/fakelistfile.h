@@ -9,6 +9,7 @@
 #define HEADLINE_TESTS_FAKELISTFILE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -60,7 +61,10 @@ private:
 #endif
 
     static listhandle open(const char* path) {
-        if (!set.opens) return nolistfile;
+        if (!set.opens) {
+            errno = EACCES;  // as the system's open would say
+            return nolistfile;
+        }
         const listhandle file = set.ondisk ? stdlistfileops.open(path) : inmemory();
         if (file != nolistfile) ++openfiles;
         return file;
