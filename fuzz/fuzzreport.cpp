@@ -48,8 +48,10 @@ fault choosefault(const std::string& content) {
 }
 
 const char* faultname(fault f) {
-    static const char* const names[] = {"untouched on disk", "open fails",      "status fails", "status tells another length",
-                                        "reads come up short", "grown before a read", "cut before a read", "not a list"};
+    static const char* const names[] = {
+        "untouched on disk",   "open fails",          "status fails",      "status tells another length",
+        "reads come up short", "grown before a read", "cut before a read", "not a list",
+    };
     return names[static_cast<unsigned>(f)];
 }
 
@@ -113,7 +115,8 @@ std::vector<std::uint64_t> numbersin(const std::string& words) {
             continue;
         }
         std::uint64_t n = 0;
-        for (; i < words.size() && std::isdigit(static_cast<unsigned char>(words[i])); ++i) n = n * 10 + static_cast<unsigned>(words[i] - '0');
+        for (; i < words.size() && std::isdigit(static_cast<unsigned char>(words[i])); ++i)
+            n = n * 10 + static_cast<unsigned>(words[i] - '0');
         numbers.push_back(n);
     }
     return numbers;
@@ -140,10 +143,27 @@ public:
     void addfinding(const finding&) override {}
 };
 
+// What a list's report is held to, worked out once for each list as read:
+// the findings that the check of the list in memory counts, and the text.
+struct expectation {
+    std::string asread;
+    checkcounts counts;
+    std::optional<std::string> text;  // none only past 2^31 - 1 bytes
+};
+
+expectation expectationof(std::string asread, const checkcodepage& page) {
+    countfindings none;
+    const checkcounts counts = checkloadedlist(test::loadlist(asread), page, 0, none);
+    auto text = referencelist(asread, page.lead(), maxtextlength);
+    return {std::move(asread), counts, std::move(text)};
+}
+
 // The report of a list that was read: its warnings in the list's order at
 // places in it, as many as are shown, the note of the rest, and the
 // summary with the text's lines and all the findings.
-void expectreport(const checking& c, const std::string& asread, const told& t) {
+void expectreport(const checking& c, const expectation& e, const told& t) {
+    const std::string& asread = e.asread;
+    const checkcounts& counts = e.counts;
     const std::vector<reportline>& lines = t.lines;
     expectonelineeach(c, lines);
     if (!t.findings) fail(c, "the list was read, yet no findings were counted", lines);
@@ -167,8 +187,6 @@ void expectreport(const checking& c, const std::string& asread, const told& t) {
         }
     }
 
-    countfindings nofindings;
-    const checkcounts counts = checkloadedlist(test::loadlist(asread), c.page, 0, nofindings);
     if (*t.findings != counts.findings) fail(c, "other findings counted than the check of the list in memory", lines);
     if (warnings != std::min<std::uint64_t>(counts.findings, shownperlist)) fail(c, "other warnings shown", lines);
     const bool notshown = counts.findings > shownperlist;
@@ -180,9 +198,8 @@ void expectreport(const checking& c, const std::string& asread, const told& t) {
             fail(c, "the note counts other warnings than those not shown", lines);
     }
 
-    const auto text = referencelist(asread, c.page.lead(), maxtextlength);
-    if (!text) return;  // only past 2^31 - 1 bytes of text
-    std::vector<std::uint64_t> expected{crlfsin(*text)};
+    if (!e.text) return;
+    std::vector<std::uint64_t> expected{crlfsin(*e.text)};
     if (counts.findings > 0) expected.push_back(counts.findings);
     expected.push_back(c.page.number());
     if (numbersin(lines.back().words) != expected)
@@ -231,7 +248,7 @@ void writelist(const std::string& path, const std::string& content) {
         .write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-// The change another program makes before the read numbered `changeat`.
+// The change another program makes before the read numbered `at`.
 struct pendingchange {
     std::string path;
     std::size_t length = 0;
@@ -300,21 +317,24 @@ failingfile preparefile(fault f, const std::string& content) {
     return {other, fakelistfile::ops({.ondisk = true}), std::nullopt};
 }
 
-// Whether the change was made within the run: then nothing may be read.
-std::optional<std::string> readable(const failingfile& file) {
-    return change.made ? std::nullopt : file.asread;
-}
+// Whether the list can be read whole in the run: not where a change was
+// made within it.
+bool readable(const failingfile& file) { return file.asread && !change.made; }
 
-void expectfailingfile(const std::string& content, const checkcodepage& page, const std::vector<reportline>& inmemory) {
+void expectfailingfile(const expectation& inmemory, const checkcodepage& page,
+                       const std::vector<reportline>& toldinmemory) {
+    const std::string& content = inmemory.asread;
     const fault f = choosefault(content);
     const checking c{content, page, faultname(f)};
     const failingfile file = preparefile(f, content);
     const told t = report(file.path, page, file.ops);
     if (fakelistfile::openfiles != 0) fail(c, "the report left the list open", t.lines);
-    const auto asread = readable(file);
-    if (asread) {
-        expectreport(c, *asread, t);
-        if (*asread == content && !same(t.lines, inmemory)) fail(c, "another report than the list in memory's", t.lines);
+    std::optional<expectation> other;  // where less of the list is read
+    if (file.asread && *file.asread != content) other = expectationof(*file.asread, page);
+    const expectation& asread = other ? *other : inmemory;
+    if (readable(file)) {
+        expectreport(c, asread, t);
+        if (!other && !same(t.lines, toldinmemory)) fail(c, "another report than the list in memory's", t.lines);
     } else {
         expecterror(c, t);
     }
@@ -327,13 +347,11 @@ void expectfailingfile(const std::string& content, const checkcodepage& page, co
         const auto text = convertlist(*copytext(again.path.data(), again.path.size()), page.lead(), heapallocator,
                                       again.ops, piece);
         if (fakelistfile::openfiles != 0) fail(c, "the conversion left the list open", t.lines);
-        const auto expected = readable(again);
-        if (!expected) {
+        if (!readable(again)) {
             if (text) fail(c, "the conversion gave text from a list that cannot be read", t.lines);
             continue;
         }
-        const auto reference = referencelist(*expected, page.lead(), maxtextlength);
-        if (!text || !reference || std::string(text->data.get(), text->length) != *reference)
+        if (!text || !asread.text || std::string(text->data.get(), text->length) != *asread.text)
             fail(c, "the conversion in pieces of " + std::to_string(piece) + " differs from the list as read",
                  t.lines);
     }
@@ -343,18 +361,19 @@ void expectfailingfile(const std::string& content, const checkcodepage& page, co
 
 void fuzzreport(const std::string& content) {
     const checkcodepage& page = choosepage(content);
+    const expectation inmemory = expectationof(content, page);
     std::optional<std::vector<reportline>> first;
     for (scankind scan : {scankind::portable, scankind::sse2}) {
         if (!canrunscan(scan)) continue;
         test::forcescan(scan);
         const checking c{content, page, "in memory"};
         const told t = report("in memory", page, fakelistfile::ops({}, content));
-        expectreport(c, content, t);
+        expectreport(c, inmemory, t);
         if (first && !same(*first, t.lines)) fail(c, "another report than the other scans'", t.lines);
         first = t.lines;
     }
     test::forcescan(std::nullopt);
-    expectfailingfile(content, page, *first);
+    expectfailingfile(inmemory, page, *first);
 }
 
 }  // namespace headline::fuzz
