@@ -17,6 +17,7 @@
 #include "convertlist.h"
 #include "fakelistfile.h"
 #include "forcescan.h"
+#include "fuzzreport.h"
 #include "loadedlist.h"
 #include "referencelist.h"
 
@@ -142,5 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // plug-in takes them, unless HEADLINE_TEST_SCAN names others.
     test::forcescan(std::nullopt);
     fuzz::expectsame(content, "932", cp932, maxtextlength);
+    fuzz::fuzzreport(content);
     return 0;
 }
