@@ -27,6 +27,7 @@
 
 #include <sys/stat.h>
 
+#include "hostmessages.h"
 #include "pluginhost.h"
 
 namespace {
@@ -122,10 +123,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (auto& p : plugins) {
-        std::string error;
+        headlinehost::hosterror error;
         p.library = std::make_unique<headlinehost::pluginhost>();
         if (!p.library->open(p.path, error)) {
-            std::fprintf(stderr, "timeexecute: cannot load %s: %s\n", p.path.c_str(), error.c_str());
+            std::fprintf(stderr, "timeexecute: cannot load %s: %s\n", p.path.c_str(), headline::describehosterror(error).c_str());
             return 1;
         }
     }

@@ -1,6 +1,7 @@
-// Every sentence the check says, in plain English, in one place: what a
-// finding means for the headline, the note of the findings not shown, the
-// summary of a list, and why a list could not be read.
+// What the check says, in the catalog's words (messages.h), in the user's
+// language: what a finding means for the headline, the note of the
+// findings not shown, the summary of a list, and why a list could not be
+// read.
 #ifndef HEADLINE_CHECK_CHECKMESSAGES_H
 #define HEADLINE_CHECK_CHECKMESSAGES_H
 

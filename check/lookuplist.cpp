@@ -10,6 +10,7 @@
 #endif
 #include <windows.h>
 
+#include "hostmessages.h"
 #include "pluginhost.h"
 #else
 #include "filestatus.h"
@@ -27,7 +28,7 @@ struct pathstatus {
 };
 
 #ifdef _WIN32
-std::string systemtext(DWORD code) { return headlinehost::systemerrortext(code); }
+std::string systemtext(DWORD code) { return describesystemerror(headlinehost::systemerrortext(code), code); }
 
 bool isnotfound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 

@@ -5,6 +5,7 @@
 #include "checklist.h"
 #include "checkmessages.h"
 #include "lookuplist.h"
+#include "messages.h"
 
 namespace headline {
 namespace {
@@ -29,10 +30,10 @@ std::string placeof(const reportline& l) {
 
 std::string messageof(const reportline& l) {
     switch (l.kind) {
-    case reportkind::warning: return "warning: " + l.words;
-    case reportkind::note: return "note: " + l.words;
+    case reportkind::warning: return say(msg::warningline, {l.words});
+    case reportkind::note: return say(msg::noteline, {l.words});
     case reportkind::summary: return l.words;
-    case reportkind::error: return "error: " + l.words;
+    case reportkind::error: return say(msg::errorline, {l.words});
     }
     return l.words;
 }

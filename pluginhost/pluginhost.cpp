@@ -15,9 +15,12 @@ namespace headlinehost {
 namespace {
 
 #ifdef _WIN32
-void* loadlibrary(const std::string& path, std::string& reason) {
+void* loadlibrary(const std::string& path, std::string& reason, unsigned long& code) {
     HMODULE module = LoadLibraryA(path.c_str());
-    if (module == nullptr) reason = systemerrortext(GetLastError(), path);
+    if (module == nullptr) {
+        code = GetLastError();
+        reason = systemerrortext(code, path);
+    }
     return module;
 }
 // GetProcAddress gives every export as a FARPROC.
@@ -26,11 +29,11 @@ void* findexport(void* module, const char* name) {
 }
 void freelibrary(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 #else
-void* loadlibrary(const std::string& path, std::string& reason) {
+void* loadlibrary(const std::string& path, std::string& reason, unsigned long&) {
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* text = dlerror();
-        reason = text != nullptr ? text : "unknown error";
+        reason = text != nullptr ? text : "";
     }
     return module;
 }
@@ -46,12 +49,13 @@ bool findexport(void* module, const char* name, function& into) {
 
 }  // namespace
 
-bool pluginhost::open(const std::string& path, std::string& error) {
+bool pluginhost::open(const std::string& path, hosterror& error) {
     close();
-    std::string reason;
-    void* module = loadlibrary(path, reason);
+    error = hosterror();
+    error.path = path;
+    void* module = loadlibrary(path, error.text, error.code);
     if (module == nullptr) {
-        error = "cannot load the plug-in " + path + ": " + reason;
+        error.fault = hostfault::cannotload;
         return false;
     }
     const char* missing = !findexport(module, "getversion", exports_.getversion) ? "getversion"
@@ -60,7 +64,8 @@ bool pluginhost::open(const std::string& path, std::string& error) {
                           : !findexport(module, "execute", exports_.execute)     ? "execute"
                                                                                  : nullptr;
     if (missing != nullptr) {
-        error = "the plug-in " + path + " has no export named " + missing;
+        error.fault = hostfault::noexport;
+        error.text = missing;
         exports_ = pluginexports();
         freelibrary(module);
         return false;
@@ -70,7 +75,7 @@ bool pluginhost::open(const std::string& path, std::string& error) {
     return true;
 }
 
-bool pluginhost::start(const std::string& path, const std::string& host, std::string& error) {
+bool pluginhost::start(const std::string& path, const std::string& host, hosterror& error) {
     if (!open(path, error)) return false;
     std::string version;
     if (!askversion(version, error)) {
@@ -78,7 +83,8 @@ bool pluginhost::start(const std::string& path, const std::string& host, std::st
         return false;
     }
     if (version != HEADLINE_INTERFACE_VERSION) {
-        error = "the plug-in " + path + " serves \"" + escapetext(version) + "\", not " + HEADLINE_INTERFACE_VERSION;
+        error.fault = hostfault::wrongversion;
+        error.text = escapetext(version);
         close();
         return false;
     }
@@ -100,44 +106,47 @@ void pluginhost::close() {
     exports_ = pluginexports();
 }
 
-bool pluginhost::askversion(std::string& version, std::string& error) const {
+bool pluginhost::askversion(std::string& version, hosterror& error) const {
+    error = hosterror();
+    error.path = path_;
     if (module_ == nullptr) {
-        error = "no plug-in is loaded";
+        error.fault = hostfault::notloaded;
         return false;
     }
     headlineint length = 0;
     HGLOBAL block = exports_.getversion(&length);
     if (block == nullptr) {
-        error = "the plug-in " + path_ + " gave no interface version";
+        error.fault = hostfault::noversion;
         return false;
     }
     std::size_t n = 0;
-    std::string why;
-    bool read = textlength(block, length, n, why);
+    bool read = textlength(block, length, n, error);
     if (!read) {
-        error = "the plug-in " + path_ + " gave its interface version with " + why;
+        error.fault = hostfault::badversion;
     } else if (n == 0) {
         read = false;
-        error = "the plug-in " + path_ + " gave an empty interface version";
+        error.fault = hostfault::emptyversion;
     } else if (const auto* text = static_cast<const char*>(GlobalLock(block))) {
         version.assign(text, n);
         GlobalUnlock(block);
     } else {
         read = false;
-        error = "the plug-in " + path_ + " gave an interface version block that cannot be locked";
+        error.fault = hostfault::lockedversion;
     }
     GlobalFree(block);
     return read;
 }
 
-conversion pluginhost::convert(const std::string& listpath, textblock& text, std::string& error) const {
+conversion pluginhost::convert(const std::string& listpath, textblock& text, hosterror& error) const {
+    error = hosterror();
+    error.path = path_;
     if (module_ == nullptr) {
-        error = "no plug-in is loaded";
+        error.fault = hostfault::notloaded;
         return conversion::failed;
     }
     HGLOBAL path = newblock(listpath);
     if (path == nullptr) {
-        error = "memory ran out";
+        error.fault = hostfault::nomemory;
         return conversion::failed;
     }
     const auto pathlength = static_cast<headlineint>(listpath.size());
@@ -151,22 +160,21 @@ conversion pluginhost::convert(const std::string& listpath, textblock& text, std
     if (result == path) {
         GlobalFree(path);
         if (length != pathlength) {
-            error = "the plug-in " + path_ + " gave back the path block from execute with its length changed from " +
-                    std::to_string(pathlength) + " to " + std::to_string(length) +
-                    ": a failed call leaves the length as it was, and a text comes in a new block";
+            error.fault = hostfault::pathback;
+            error.was = pathlength;
+            error.length = length;
             return conversion::broken;
         }
-        error = "the plug-in cannot convert it";
+        error.fault = hostfault::pluginfailed;
         return conversion::failed;
     }
     if (result == nullptr) {
-        error = "the plug-in " + path_ + " returned no block from execute";
+        error.fault = hostfault::noblock;
         return conversion::broken;
     }
-    std::string why;
-    if (!textlength(result, length, text.length, why)) {
+    if (!textlength(result, length, text.length, error)) {
         GlobalFree(result);
-        error = "the plug-in " + path_ + " returned its text with " + why;
+        error.fault = hostfault::badtext;
         return conversion::broken;
     }
     text.block = result;
@@ -188,7 +196,7 @@ std::string systemerrortext(DWORD code, const std::string& insert) {
     while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
                              wide.back() == L'.' || wide.back() == L'\x3002' || wide.back() == L'\xFF0E'))
         wide.pop_back();
-    if (wide.empty()) return "error " + std::to_string(code);
+    if (wide.empty()) return std::string();
     const int count = static_cast<int>(wide.size());
     const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), count, nullptr, 0, nullptr, nullptr);
     std::string words(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
@@ -222,23 +230,24 @@ HGLOBAL newblock(const std::string& text) {
     return block;
 }
 
-bool textlength(HGLOBAL block, headlineint length, std::size_t& text, std::string& error) {
+bool textlength(HGLOBAL block, headlineint length, std::size_t& text, hosterror& error) {
     const SIZE_T size = GlobalSize(block);
+    error.length = length;
+    error.blocksize = size;
     if (length < 0 || static_cast<SIZE_T>(length) >= size) {
-        error = "a length of " + std::to_string(length) + " for a block of " + std::to_string(size) +
-                (size == 1 ? " byte" : " bytes");
+        error.block = blockfault::lengthpastblock;
         return false;
     }
     const auto* bytes = static_cast<const char*>(GlobalLock(block));
     if (bytes == nullptr) {
-        error = "a block that cannot be locked";
+        error.block = blockfault::locked;
         return false;
     }
     // A host may take the text for a C string: the zero byte must be there.
     const bool ended = bytes[length] == '\0';
     GlobalUnlock(block);
     if (!ended) {
-        error = "no zero byte after its " + std::to_string(length) + (length == 1 ? " byte" : " bytes");
+        error.block = blockfault::nozerobyte;
         return false;
     }
     text = static_cast<std::size_t>(length);

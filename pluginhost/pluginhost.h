@@ -41,6 +41,44 @@ struct textblock {
     std::size_t length = 0;
 };
 
+// What went wrong, told as data: the host puts it into its own words, in
+// its user's language. The members that each fault fills are named.
+enum class hostfault {
+    none,
+    cannotload,     // `path`; `text` the system's reason (`code` its number on Windows)
+    noexport,       // `path`; `text` the export that is missing
+    wrongversion,   // `path`; `text` the version it serves, escaped (escapetext)
+    notloaded,      // no plug-in is loaded
+    noversion,      // `path`: getversion returned no block
+    badversion,     // `path`; `block`: what is wrong with getversion's block
+    emptyversion,   // `path`: a version of no bytes
+    lockedversion,  // `path`: getversion's block cannot be locked
+    nomemory,       // no block for the list's path
+    pluginfailed,   // the plug-in failed the list, as its interface allows
+    pathback,       // `path`: the path block back from execute, its length changed from `was` to `length`
+    noblock,        // `path`: execute returned no block
+    badtext,        // `path`; `block`: what is wrong with execute's block
+};
+
+// What is wrong with a block the plug-in returned.
+enum class blockfault {
+    none,
+    lengthpastblock,  // `length` is negative, or no less than the block's `blocksize` bytes
+    locked,           // it cannot be locked
+    nozerobyte,       // no zero byte after its `length` bytes
+};
+
+struct hosterror {
+    hostfault fault = hostfault::none;
+    std::string path;  // the plug-in's
+    std::string text;
+    unsigned long code = 0;
+    blockfault block = blockfault::none;
+    std::int64_t was = 0;
+    std::int64_t length = 0;
+    std::uint64_t blocksize = 0;
+};
+
 // What execute made of a list.
 enum class conversion {
     converted,  // the text is the caller's
@@ -56,13 +94,13 @@ public:
     pluginhost& operator=(const pluginhost&) = delete;
 
     // Loads the library at `path` and looks up the four exports, calling
-    // none of them; false, with `error` in words, when it cannot (nothing
-    // then stays loaded).
-    bool open(const std::string& path, std::string& error);
+    // none of them; false, with `error` set, when it cannot (nothing then
+    // stays loaded).
+    bool open(const std::string& path, hosterror& error);
     // open, then the interface version asked and anything but
     // HEADLINE_INTERFACE_VERSION refused, then load with a block naming
     // `host`: the plug-in ready to convert.
-    bool start(const std::string& path, const std::string& host, std::string& error);
+    bool start(const std::string& path, const std::string& host, hosterror& error);
     // unload where start called load, then the library freed; nothing when
     // none is loaded.
     void close();
@@ -76,11 +114,11 @@ public:
 
     // getversion's text, read no further than its block goes; false, with
     // `error`, when it returns no block or a length its block cannot hold.
-    bool askversion(std::string& version, std::string& error) const;
+    bool askversion(std::string& version, hosterror& error) const;
 
     // Converts the list at `listpath` (in the ANSI code page). On a
     // converted list `text` is set; else `error` says why.
-    conversion convert(const std::string& listpath, textblock& text, std::string& error) const;
+    conversion convert(const std::string& listpath, textblock& text, hosterror& error) const;
 
 private:
     void* module_ = nullptr;
@@ -103,15 +141,15 @@ bool canallocateblock(std::uint64_t bytes);
 // The system's words for the error `code`, as Windows shows them, in the
 // user's language, without the line end and full stop that end them, and
 // with `insert` in the place of each %1 (the loader's texts name the file
-// so).
+// so); empty where the system has none.
 std::string systemerrortext(DWORD code, const std::string& insert = std::string());
 #endif
 
 // The bytes of text a returned block holds: `length` when it is not
 // negative and the block holds that many bytes and then a zero byte, else
-// false, with `error` saying what is wrong ("a length of 20 for a block of
-// 8 bytes", "no zero byte after its 6 bytes").
-bool textlength(HGLOBAL block, headlineint length, std::size_t& text, std::string& error);
+// false, with `error`'s block, length and blocksize saying what is wrong
+// (a length of 20 for a block of 8 bytes; no zero byte after its 6 bytes).
+bool textlength(HGLOBAL block, headlineint length, std::size_t& text, hosterror& error);
 
 // How many bytes of a plug-in's text escapetext shows.
 inline constexpr std::size_t escapedmost = 40;

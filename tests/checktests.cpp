@@ -24,6 +24,7 @@
 #include "loadedlist.h"
 #include "lists.h"
 #include "lookuplist.h"
+#include "messages.h"
 #include "reportlist.h"
 
 #ifdef _WIN32
@@ -41,6 +42,12 @@ using test::loadlist;
 using namespace std::string_literals;
 
 constexpr std::size_t all = std::numeric_limits<std::size_t>::max();
+
+// The messages are compared in English, whatever the user's language.
+class inenglish : public testing::Environment {
+    void SetUp() override { chooselanguage(language::english); }
+};
+const testing::Environment* const english = testing::AddGlobalTestEnvironment(new inenglish);
 
 const checkcodepage cp932(932, leadbytes932());
 const checkcodepage cp1252(1252, leadbyteset());

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hostmessages.h"
+
 namespace headline::test {
 
 std::string pluginpath;
@@ -35,10 +37,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     headline::test::pluginpath = argv[1];
-    std::string error;
+    headlinehost::hosterror error;
     headlinehost::pluginhost library;
     if (!library.open(headline::test::pluginpath, error)) {
-        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], headline::describehosterror(error).c_str());
         return 2;
     }
     headline::test::plugin = &library.exports();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "checkrows.h"
+#include "hostmessages.h"
 #include "lookuplist.h"
 #include "pluginhost.h"
 #include "textrows.h"
@@ -41,7 +42,7 @@ struct viewer {
     HFONT font = nullptr;
     int dpi = 96;
     headlinehost::pluginhost plugin;
-    std::string pluginerror;  // why no plug-in is loaded
+    std::string pluginerror;  // why no plug-in is loaded, in words
     textrows text;
     std::string shown;  // the list whose text is shown
     std::string asked;  // the list last asked for: View > Reload converts it
@@ -109,13 +110,13 @@ void openlist(const std::string& path) {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     headlinehost::textblock converted;
-    std::string error;
+    headlinehost::hosterror error;
     const auto done = app.plugin.convert(path, converted, error);
     QueryPerformanceCounter(&stop);
     if (done != headlinehost::conversion::converted) {
         // The plug-in says nothing of a list it fails: it is looked at afresh.
         const std::string why = done == headlinehost::conversion::broken
-                                    ? error
+                                    ? headline::describehosterror(error)
                                     : headline::whyunreadable(path, headlinehost::canallocateblock);
         setstatus(path + ": cannot convert: " + why + keeping);
         return;
@@ -329,9 +330,11 @@ bool oncreate(HWND window) {
                                  nullptr);
     SendMessageA(app.status, WM_SETFONT, reinterpret_cast<WPARAM>(app.font), FALSE);
     DragAcceptFiles(window, TRUE);
-    if (app.plugin.start(headlinehost::pluginbesideprogram(), programname, app.pluginerror)) {
+    headlinehost::hosterror error;
+    if (app.plugin.start(headlinehost::pluginbesideprogram(), programname, error)) {
         setstatus("plug-in " + app.plugin.version() + ": open an update list (File > Open, or drop it here)");
     } else {
+        app.pluginerror = headline::describehosterror(error);
         setstatus(app.pluginerror);
     }
     return app.textpane != nullptr && app.checkpane != nullptr && app.status != nullptr;
