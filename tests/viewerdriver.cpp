@@ -467,6 +467,14 @@ int main(int argc, char** argv) {
     testcopiedviewer(viewerexe, list, "viewerlyingplugin", fullpath(argv[3]), "interface version with a length of 1048576");
     SetEnvironmentVariableA("HEADLINE_FAKE", "text=1048576");
     testcopiedviewer(viewerexe, list, "viewerlyingplugin", fullpath(argv[3]), "returned its text with a length of 1048576");
+    // A version of 1 MiB is quoted short; the path block handed back with
+    // another length is the plug-in's fault, not the list's.
+    SetEnvironmentVariableA("HEADLINE_FAKE", "versiontext=huge");
+    testcopiedviewer(viewerexe, list, "viewerlyingplugin", fullpath(argv[3]),
+                     "serves \"" + std::string(40, 'A') + "...\", not HEADLINE/1.0");
+    SetEnvironmentVariableA("HEADLINE_FAKE", "back=1048576");
+    testcopiedviewer(viewerexe, list, "viewerlyingplugin", fullpath(argv[3]),
+                     "gave back the path block from execute with its length changed from");
     SetEnvironmentVariableA("HEADLINE_FAKE", nullptr);
     // headline.dll, beside headline.exe, found by the viewer in a folder,
     // or under a name, that ends in ソ (83 5C): under code page 932 only.
