@@ -3,8 +3,10 @@
 // gives: the status line's text, the panes' row counts, and what the Edit
 // menu's commands put on the clipboard. Expected texts come from
 // headline.exe, run on the same lists.
-//   viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big]
+//   viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big | --soak [SECONDS]]
 // FAKEPLUGIN: a DLL with the four exports that serves another version.
+// --soak runs only the soak, by hand: a followed list rewritten every
+// second for SECONDS (300), with the viewer's counters.
 // LIST and PROBLEMS are update lists, as the command is given them (the
 // check's lines name the list so); --big also opens a 64 MiB realistic
 // list and reads its last row. Needs a display: under Wine, an X server
@@ -13,6 +15,7 @@
 #include <commctrl.h>
 #include <psapi.h>
 #include <shlobj.h>
+#include <winternl.h>
 
 #include <atomic>
 #include <chrono>
@@ -549,7 +552,10 @@ void testfollow(const std::string& viewerexe, const std::string& headline) {
     placed = placed && GetFileTime(from, &created, &accessed, &modified) && SetFileTime(to, &created, &accessed, &modified);
     CloseHandle(from);
     CloseHandle(to);
-    placed = placed && MoveFileExA(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    // Refused while the viewer reads the list (the C runtime opens it without
+    // sharing its deletion): tried again, as an editor does.
+    placed = placed && waitfor([&] { return MoveFileExA(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; },
+                               std::chrono::seconds(30));
     check(placed, "a list of the same length and times is renamed over it");
     check(shows(viewer, 60, renamed, std::chrono::seconds(30)), "the list renamed over it is shown");
 
@@ -686,11 +692,139 @@ void testversions(const std::string& viewerexe) {
     DeleteFileA(path.c_str());
 }
 
+// What a soak watches of the viewer's process: its windows, its GDI
+// objects, its kernel handles and its memory.
+struct soakcounts {
+    int windows = 0;
+    long gdiobjects = -1;
+    long handles = -1;
+    double privatebytes = 0;  // MiB
+    double workingset = 0;    // MiB
+};
+
+BOOL CALLBACK countchild(HWND, LPARAM into) {
+    ++*reinterpret_cast<int*>(into);
+    return TRUE;
+}
+
+BOOL CALLBACK countwindows(HWND window, LPARAM into) {
+    auto& count = *reinterpret_cast<std::pair<DWORD, int>*>(into);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != count.first) return TRUE;
+    ++count.second;
+    EnumChildWindows(window, countchild, reinterpret_cast<LPARAM>(&count.second));
+    return TRUE;
+}
+
+// The GDI objects in use in the process's own handle table, as Wine keeps
+// it (GetGuiResources tells 0 there): the table the PEB points to, of
+// 65536 entries of 24 bytes whose first 8 hold the object, or 0 when free.
+// The 64-bit layout only; -1 elsewhere.
+long gdiobjectsof(HANDLE process) {
+    if (sizeof(void*) != 8) return -1;
+    using query = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    const auto ask = reinterpret_cast<query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION basic = {};
+    if (ask == nullptr || ask(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return -1;
+    void* table = nullptr;
+    const auto* peb = reinterpret_cast<const char*>(basic.PebBaseAddress);
+    if (!ReadProcessMemory(process, peb + 0xF8, &table, sizeof table, nullptr) || table == nullptr) return -1;
+    struct entry {
+        std::uint64_t object;
+        std::uint32_t owner, unique;
+        std::uint64_t user;
+    };
+    std::vector<entry> entries(0x10000);
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, table, entries.data(), entries.size() * sizeof(entry), &got)) return -1;
+    long used = 0;
+    for (std::size_t i = 0; i < got / sizeof(entry); ++i) used += entries[i].object != 0;
+    return used;
+}
+
+// The process's kernel handles, as the system's process list tells them
+// (GetProcessHandleCount tells 0 under Wine).
+long handlesof(DWORD processid) {
+    using query = NTSTATUS(WINAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    const auto ask = reinterpret_cast<query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    std::vector<char> list(1 << 20);
+    ULONG got = 0;
+    if (ask == nullptr || ask(SystemProcessInformation, list.data(), static_cast<ULONG>(list.size()), &got) != 0) return -1;
+    for (std::size_t at = 0;;) {
+        const auto* process = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(list.data() + at);
+        if (reinterpret_cast<ULONG_PTR>(process->UniqueProcessId) == processid) return static_cast<long>(process->HandleCount);
+        if (process->NextEntryOffset == 0) return -1;
+        at += process->NextEntryOffset;
+    }
+}
+
+soakcounts countsof(const viewerwindow& viewer) {
+    soakcounts counts;
+    std::pair<DWORD, int> windows = {viewer.process.dwProcessId, 0};
+    EnumWindows(countwindows, reinterpret_cast<LPARAM>(&windows));
+    counts.windows = windows.second;
+    counts.gdiobjects = gdiobjectsof(viewer.process.hProcess);
+    counts.handles = handlesof(viewer.process.dwProcessId);
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(viewer.process.hProcess, &memory, sizeof memory);
+    counts.privatebytes = mebibytes(memory.PagefileUsage);
+    counts.workingset = mebibytes(memory.WorkingSetSize);
+    return counts;
+}
+
+void printcounts(const char* when, const soakcounts& counts) {
+    std::printf("soak %s: %d windows, %ld GDI objects, %ld kernel handles, %.1f MiB private, %.1f MiB working set\n", when,
+                counts.windows, counts.gdiobjects, counts.handles, counts.privatebytes, counts.workingset);
+    std::fflush(stdout);
+}
+
+// By hand, not in CI: a list of 2000 lines rewritten every second for
+// `seconds`, each version followed, with the viewer's counters printed
+// every minute. Windows must end as they were after the first 10, GDI
+// objects within 8, handles within Wine's grain of 32, memory within 2 MiB.
+void testsoak(const std::string& viewerexe, int seconds) {
+    const std::string path = fullpath("viewersoak.txt");
+    check(writelist(path, makelist(2000, 0)), "the list to soak is written");
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, path, viewer);
+    check(started, "the viewer's window appears, on " + path);
+    if (!started) return;
+    check(statusstarts(viewer, filename(path) + ": 2000 lines"), "the list converts: " + statustext(viewer));
+    int followed = 0;
+    soakcounts first;
+    for (int i = 1; i <= seconds; ++i) {
+        const auto tick = clock::now();
+        const int lines = 2000 + i % 7;
+        writelist(path, makelist(lines, i % 100));
+        followed += waitfor([&] {
+            return statustext(viewer).rfind(filename(path) + ": " + std::to_string(lines) + " lines", 0) == 0 &&
+                   rowcount(viewer.checkpane) > 0;
+        }, std::chrono::milliseconds(900));
+        if (i == 10) printcounts("after 10 rewrites", first = countsof(viewer));
+        if (i % 60 == 0) printcounts(("after " + std::to_string(i) + " rewrites").c_str(), countsof(viewer));
+        std::this_thread::sleep_until(tick + std::chrono::seconds(1));
+    }
+    const soakcounts last = countsof(viewer);
+    printcounts("at the end", last);
+    std::printf("soak: %d of %d rewrites followed within 900 ms\n", followed, seconds);
+    check(followed >= seconds * 9 / 10, "the rewrites are followed");
+    check(last.windows == first.windows && last.gdiobjects <= first.gdiobjects + 8 && last.handles <= first.handles + 32 &&
+              last.privatebytes <= first.privatebytes + 2.0,
+          "windows, GDI objects, handles and memory stay flat");
+    closeviewer(viewer);
+    DeleteFileA(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6 || argc > 7 || (argc == 7 && std::strcmp(argv[6], "--big") != 0)) {
-        std::fputs("usage: viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big]\n", stderr);
+    const bool soak = argc >= 7 && std::strcmp(argv[6], "--soak") == 0;
+    if (argc < 6 || argc > 8 || (argc == 7 && !soak && std::strcmp(argv[6], "--big") != 0) || (argc == 8 && !soak)) {
+        std::fputs("usage: viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big | --soak [SECONDS]]\n", stderr);
         return 2;
     }
     if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0)
@@ -698,6 +832,11 @@ int main(int argc, char** argv) {
     const std::string viewerexe = fullpath(argv[1]);
     const std::string headline = fullpath(argv[2]);
     const std::string list = argv[4];
+    if (soak) {
+        testsoak(viewerexe, argc == 8 ? std::atoi(argv[7]) : 300);
+        std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
+        return failures == 0 ? 0 : 1;
+    }
     testlists(viewerexe, headline, list, argv[5]);
     testcopiedviewer(viewerexe, list, "viewernoplugin", "", "cannot load the plug-in");
     testcopiedviewer(viewerexe, list, "viewerwrongplugin", fullpath(argv[3]), "serves \"HEADLINE/2.0\", not HEADLINE/1.0");
@@ -720,7 +859,7 @@ int main(int argc, char** argv) {
     testnames(viewerexe, list, linecount(capture(quoted(headline) + " " + quoted(list))));
     testfollow(viewerexe, headline);
     testversions(viewerexe);
-    if (argc == 7) testbiglist(viewerexe, headline);
+    if (argc == 7 && !soak) testbiglist(viewerexe, headline);
     std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
     return failures == 0 ? 0 : 1;
 }
