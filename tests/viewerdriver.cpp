@@ -3,8 +3,10 @@
 // gives: the status line's text, the panes' row counts, and what the Edit
 // menu's commands put on the clipboard. Expected texts come from
 // headline.exe, run on the same lists.
-//   viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big]
+//   viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big | --soak [SECONDS]]
 // FAKEPLUGIN: a DLL with the four exports that serves another version.
+// --soak runs only the soak, by hand: a followed list rewritten every
+// second for SECONDS (300), with the viewer's counters.
 // LIST and PROBLEMS are update lists, as the command is given them (the
 // check's lines name the list so); --big also opens a 64 MiB realistic
 // list and reads its last row. Needs a display: under Wine, an X server
@@ -13,9 +15,12 @@
 #include <commctrl.h>
 #include <psapi.h>
 #include <shlobj.h>
+#include <winternl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -446,11 +451,385 @@ void testbiglist(const std::string& viewerexe, const std::string& headline) {
     DeleteFileA(big.c_str());
 }
 
+// An update list of `lines` lines whose fields name `version`, so that two
+// versions of one length still differ.
+std::string makelist(int lines, int version) {
+    std::string list;
+    char line[160];
+    for (int i = 0; i < lines; ++i) {
+        std::snprintf(line, sizeof line, "site%05d-v%02d\thttp://follow.example.jp/%d/\tnote%05d-v%02d\t2026/12/01\n", i,
+                      version, i, i, version);
+        list += line;
+    }
+    return list;
+}
+
+// Writes `bytes` as the whole list, as an editor saves it in place.
+bool writelist(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool done = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                      written == bytes.size();
+    CloseHandle(file);
+    return done;
+}
+
+// The text headline.exe makes of `list`, written to `path` first.
+std::string textof(const std::string& headline, const std::string& path, const std::string& list) {
+    return writelist(path, list) ? capture(quoted(headline) + " " + quoted(path)) : std::string();
+}
+
+long long millisecondssince(clock::time_point t) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - t).count());
+}
+
+int selectedrow(HWND pane) { return static_cast<int>(SendMessageA(pane, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
+int toprow(HWND pane) { return static_cast<int>(SendMessageA(pane, LVM_GETTOPINDEX, 0, 0)); }
+
+void presskey(HWND pane, WPARAM key) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(pane, WM_KEYDOWN, key, 0, SMTO_ABORTIFHUNG, 10000, &answer);
+    SendMessageTimeoutA(pane, WM_KEYUP, key, 0, SMTO_ABORTIFHUNG, 10000, &answer);
+}
+
+// Row `row` of a text, with its line end; empty past its end.
+std::string rowof(const std::string& text, int row) {
+    std::size_t at = 0;
+    for (int i = 0; i < row; ++i) {
+        at = text.find('\n', at);
+        if (at == std::string::npos) return {};
+        ++at;
+    }
+    const auto end = text.find('\n', at);
+    return end == std::string::npos ? std::string() : text.substr(at, end + 1 - at);
+}
+
+// A list shown is followed as it changes on disk, with no key pressed: its
+// last version is shown soon after the last of a burst of writes, in place
+// or by a rename over it that keeps its length and times; the text pane
+// keeps its place where the new rows allow; a change that cannot be
+// converted keeps the last text and says why, and the list is followed on
+// once it is back. Prints the time from the last write to the text shown.
+void testfollow(const std::string& viewerexe, const std::string& headline) {
+    const std::string path = fullpath("viewerfollow.txt");
+    const std::string name = filename(path);
+    const std::string scratch = fullpath("viewerfollow-expected.txt");
+    const auto shows = [&](const viewerwindow& viewer, int lines, const std::string& text, clock::duration bound) {
+        return waitfor([&] {
+            return statustext(viewer).rfind(name + ": " + std::to_string(lines) + " lines", 0) == 0 &&
+                   copied(viewer, IDM_COPYALL) == text;
+        }, bound);
+    };
+    check(writelist(path, makelist(50, 0)), "the list to follow is written");
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, path, viewer);
+    check(started, "the viewer's window appears, on " + path);
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    const bool read = statusstarts(viewer, name + ": 50 lines") && statushas(viewer, "; read at ");
+    check(read, "the status line says when the list was read: " + statustext(viewer));
+
+    // Ten writes, 100 ms apart; the last shown within 2 s of its write.
+    const std::string last = textof(headline, scratch, makelist(60, 10));
+    clock::time_point written;
+    for (int version = 1; version <= 10; ++version) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        writelist(path, makelist(50 + version, version));
+        written = clock::now();
+    }
+    const bool followed = shows(viewer, 60, last, statuswait);
+    const long long took = millisecondssince(written);
+    check(followed && took <= 2000, "the last of 10 writes 100 ms apart is shown " + std::to_string(took) +
+                                        " ms after it, with no key pressed: " + statustext(viewer));
+    std::printf("follow: the last of 10 writes shown %lld ms after it\n", took);
+
+    // A rename over the list by a file of its length and times.
+    const std::string renamed = textof(headline, scratch, makelist(60, 11));
+    const std::string other = fullpath("viewerfollow-renamed.txt");
+    bool placed = writelist(other, makelist(60, 11));
+    HANDLE from = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE to = CreateFileA(other.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME created, accessed, modified;
+    placed = placed && GetFileTime(from, &created, &accessed, &modified) && SetFileTime(to, &created, &accessed, &modified);
+    CloseHandle(from);
+    CloseHandle(to);
+    // Refused while the viewer reads the list (the C runtime opens it without
+    // sharing its deletion): tried again, as an editor does.
+    placed = placed && waitfor([&] { return MoveFileExA(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; },
+                               std::chrono::seconds(30));
+    check(placed, "a list of the same length and times is renamed over it");
+    check(shows(viewer, 60, renamed, std::chrono::seconds(30)), "the list renamed over it is shown");
+
+    // The place in the text pane: kept where the rows allow.
+    const std::string first = textof(headline, scratch, makelist(300, 12));
+    writelist(path, makelist(300, 12));
+    check(shows(viewer, 300, first, std::chrono::seconds(30)), "a list of 300 lines is shown");
+    presskey(viewer.textpane, VK_HOME);
+    for (int i = 0; i < 3; ++i) presskey(viewer.textpane, VK_NEXT);
+    const int row = selectedrow(viewer.textpane);
+    const int top = toprow(viewer.textpane);
+    check(row > 0 && top > 0, "Page Down selects a row further down and scrolls: row " + std::to_string(row) + ", top " +
+                                  std::to_string(top));
+    const std::string second = textof(headline, scratch, makelist(300, 13));
+    writelist(path, makelist(300, 13));
+    check(waitfor([&] { return !rowof(second, row).empty() && copied(viewer, IDM_COPY) == rowof(second, row); }, std::chrono::seconds(30)),
+          "the selected row shows the new version's row");
+    check(selectedrow(viewer.textpane) == row && toprow(viewer.textpane) == top,
+          "the selected row and the scroll position stay: row " + std::to_string(selectedrow(viewer.textpane)) +
+              ", top " + std::to_string(toprow(viewer.textpane)));
+    const std::string shorter = textof(headline, scratch, makelist(10, 14));
+    writelist(path, makelist(10, 14));
+    check(shows(viewer, 10, shorter, std::chrono::seconds(30)), "a list of 10 lines is shown");
+    const int kept = selectedrow(viewer.textpane);
+    check(kept < 10 && toprow(viewer.textpane) == 0, "no row past its end stays selected, and it shows from its top");
+
+    // Changes that cannot be converted: the last text stays, and why.
+    struct broken {
+        const char* what;
+        const char* why;
+        bool folder;
+    };
+    const broken cases[] = {{"replaced by a folder", "it is a folder, not a list", true},
+                            {"removed", "no such file", false}};
+    int version = 20;
+    for (const broken& c : cases) {
+        DeleteFileA(path.c_str());
+        if (c.folder) CreateDirectoryA(path.c_str(), nullptr);
+        const bool told = statushas(viewer, path + ": cannot convert: " + c.why + "; still showing " + name + ", read at ");
+        check(told, std::string("the list ") + c.what + " is told: " + statustext(viewer));
+        check(alive(viewer) && copied(viewer, IDM_COPYALL) == shorter, "the last text stays shown");
+        if (c.folder) RemoveDirectoryA(path.c_str());
+        const std::string back = textof(headline, scratch, makelist(20, version));
+        writelist(path, makelist(20, version));
+        check(shows(viewer, 20, back, std::chrono::seconds(30)), std::string("the list, ") + c.what + ", is followed once it is back");
+        writelist(path, makelist(10, 14));
+        check(shows(viewer, 10, shorter, std::chrono::seconds(30)), "and again");
+        ++version;
+    }
+    closeviewer(viewer);
+    DeleteFileA(path.c_str());
+    DeleteFileA(scratch.c_str());
+}
+
+// The lines the check's summary counts, from Copy findings' last line
+// ("LIST: N lines, ..."); -1 where there is none.
+long long summarylines(const std::string& findings) {
+    const auto end = findings.rfind("\r\n");
+    if (end == std::string::npos) return -1;
+    const auto start = findings.rfind("\r\n", end == 0 ? 0 : end - 1);
+    const std::string line = findings.substr(start == std::string::npos ? 0 : start + 2, end - (start == std::string::npos ? 0 : start + 2));
+    const auto lines = line.find(" line");
+    const auto number = line.rfind(": ", lines);
+    if (lines == std::string::npos || number == std::string::npos) return -1;
+    return std::atoll(line.c_str() + number + 2);
+}
+
+// A list rewritten every 30 ms, of 20000 lines and of 10000 by turns, read
+// again by F5 over and over: no reload shows the text of one version and
+// the findings of another without saying so. Once the writer stops, the
+// list is followed to its last version, text and findings alike.
+void testversions(const std::string& viewerexe) {
+    const std::string path = fullpath("viewerversions.txt");
+    const std::string longer = makelist(20000, 1);
+    const std::string shorter = makelist(10000, 2);
+    check(writelist(path, longer), "the list to rewrite is written");
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, path, viewer);
+    check(started, "the viewer's window appears, on " + path);
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    check(statusstarts(viewer, filename(path) + ": 20000 lines"), "the list converts: " + statustext(viewer));
+    std::atomic<bool> writing{true};
+    std::atomic<const std::string*> lastwritten{&longer};
+    std::thread writer([&] {
+        for (int i = 0; writing; ++i) {
+            lastwritten = i % 2 == 0 ? &shorter : &longer;
+            writelist(path, *lastwritten.load());
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    });
+    int reloads = 0, same = 0, told = 0, mixed = 0, failed = 0;
+    long long slowest = 0;
+    const auto until = clock::now() + std::chrono::seconds(3);
+    while (clock::now() < until) {
+        const auto asked = clock::now();
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutA(viewer.window, WM_COMMAND, IDM_RELOAD, 0, SMTO_ABORTIFHUNG, 60000, &answer);
+        if (!waitfor([&] { return rowcount(viewer.checkpane) > 0; }, std::chrono::seconds(60))) break;
+        slowest = std::max(slowest, millisecondssince(asked));
+        const std::string status = statustext(viewer);
+        const int rows = rowcount(viewer.textpane);
+        const long long checked = summarylines(copied(viewer, IDM_COPYFINDINGS));
+        if (statustext(viewer) != status) continue;  // read again meanwhile
+        ++reloads;
+        if (status.find("cannot convert") != std::string::npos) ++failed;
+        if (status.find("of different versions") != std::string::npos) {
+            ++told;
+        } else if (checked == rows) {
+            ++same;
+        } else {
+            ++mixed;
+            std::printf("mixed: %d rows, the check's %lld lines: %s\n", rows, checked, status.c_str());
+        }
+    }
+    writing = false;
+    writer.join();
+    std::printf("versions: %d reloads under a writer every 30 ms: %d of one version, %d told to differ, %d mixed and "
+                "untold (%d could not convert); the slowest %lld ms from F5 to its findings\n",
+                reloads, same, told, mixed, failed, slowest);
+    check(reloads > 0 && mixed == 0, "no reload shows text and findings of different versions without saying so");
+    // The writer's last version, followed once the list is quiet.
+    const int lines = lastwritten == &shorter ? 10000 : 20000;
+    const bool settled = waitfor([&] {
+        const std::string status = statustext(viewer);
+        return status.rfind(filename(path) + ": " + std::to_string(lines) + " lines", 0) == 0 &&
+               status.find("of different versions") == std::string::npos && rowcount(viewer.textpane) == lines &&
+               summarylines(copied(viewer, IDM_COPYFINDINGS)) == lines && statustext(viewer) == status;
+    }, std::chrono::seconds(30));
+    check(settled, "once the writer stops, its last version is shown, text and findings: " + statustext(viewer));
+    closeviewer(viewer);
+    DeleteFileA(path.c_str());
+}
+
+// What a soak watches of the viewer's process: its windows, its GDI
+// objects, its kernel handles and its memory.
+struct soakcounts {
+    int windows = 0;
+    long gdiobjects = -1;
+    long handles = -1;
+    double privatebytes = 0;  // MiB
+    double workingset = 0;    // MiB
+};
+
+BOOL CALLBACK countchild(HWND, LPARAM into) {
+    ++*reinterpret_cast<int*>(into);
+    return TRUE;
+}
+
+BOOL CALLBACK countwindows(HWND window, LPARAM into) {
+    auto& count = *reinterpret_cast<std::pair<DWORD, int>*>(into);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != count.first) return TRUE;
+    ++count.second;
+    EnumChildWindows(window, countchild, reinterpret_cast<LPARAM>(&count.second));
+    return TRUE;
+}
+
+// The GDI objects in use in the process's own handle table, as Wine keeps
+// it (GetGuiResources tells 0 there): the table the PEB points to, of
+// 65536 entries of 24 bytes whose first 8 hold the object, or 0 when free.
+// The 64-bit layout only; -1 elsewhere.
+long gdiobjectsof(HANDLE process) {
+    if (sizeof(void*) != 8) return -1;
+    using query = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    const auto ask = reinterpret_cast<query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION basic = {};
+    if (ask == nullptr || ask(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return -1;
+    void* table = nullptr;
+    const auto* peb = reinterpret_cast<const char*>(basic.PebBaseAddress);
+    if (!ReadProcessMemory(process, peb + 0xF8, &table, sizeof table, nullptr) || table == nullptr) return -1;
+    struct entry {
+        std::uint64_t object;
+        std::uint32_t owner, unique;
+        std::uint64_t user;
+    };
+    std::vector<entry> entries(0x10000);
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, table, entries.data(), entries.size() * sizeof(entry), &got)) return -1;
+    long used = 0;
+    for (std::size_t i = 0; i < got / sizeof(entry); ++i) used += entries[i].object != 0;
+    return used;
+}
+
+// The process's kernel handles, as the system's process list tells them
+// (GetProcessHandleCount tells 0 under Wine).
+long handlesof(DWORD processid) {
+    using query = NTSTATUS(WINAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    const auto ask = reinterpret_cast<query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    std::vector<char> list(1 << 20);
+    ULONG got = 0;
+    if (ask == nullptr || ask(SystemProcessInformation, list.data(), static_cast<ULONG>(list.size()), &got) != 0) return -1;
+    for (std::size_t at = 0;;) {
+        const auto* process = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(list.data() + at);
+        if (reinterpret_cast<ULONG_PTR>(process->UniqueProcessId) == processid) return static_cast<long>(process->HandleCount);
+        if (process->NextEntryOffset == 0) return -1;
+        at += process->NextEntryOffset;
+    }
+}
+
+soakcounts countsof(const viewerwindow& viewer) {
+    soakcounts counts;
+    std::pair<DWORD, int> windows = {viewer.process.dwProcessId, 0};
+    EnumWindows(countwindows, reinterpret_cast<LPARAM>(&windows));
+    counts.windows = windows.second;
+    counts.gdiobjects = gdiobjectsof(viewer.process.hProcess);
+    counts.handles = handlesof(viewer.process.dwProcessId);
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(viewer.process.hProcess, &memory, sizeof memory);
+    counts.privatebytes = mebibytes(memory.PagefileUsage);
+    counts.workingset = mebibytes(memory.WorkingSetSize);
+    return counts;
+}
+
+void printcounts(const char* when, const soakcounts& counts) {
+    std::printf("soak %s: %d windows, %ld GDI objects, %ld kernel handles, %.1f MiB private, %.1f MiB working set\n", when,
+                counts.windows, counts.gdiobjects, counts.handles, counts.privatebytes, counts.workingset);
+    std::fflush(stdout);
+}
+
+// By hand, not in CI: a list of 2000 lines rewritten every second for
+// `seconds`, each version followed, with the viewer's counters printed
+// every minute. Windows must end as they were after the first 10, GDI
+// objects within 8, handles within Wine's grain of 32, memory within 2 MiB.
+void testsoak(const std::string& viewerexe, int seconds) {
+    const std::string path = fullpath("viewersoak.txt");
+    check(writelist(path, makelist(2000, 0)), "the list to soak is written");
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, path, viewer);
+    check(started, "the viewer's window appears, on " + path);
+    if (!started) return;
+    check(statusstarts(viewer, filename(path) + ": 2000 lines"), "the list converts: " + statustext(viewer));
+    int followed = 0;
+    soakcounts first;
+    for (int i = 1; i <= seconds; ++i) {
+        const auto tick = clock::now();
+        const int lines = 2000 + i % 7;
+        writelist(path, makelist(lines, i % 100));
+        followed += waitfor([&] {
+            return statustext(viewer).rfind(filename(path) + ": " + std::to_string(lines) + " lines", 0) == 0 &&
+                   rowcount(viewer.checkpane) > 0;
+        }, std::chrono::milliseconds(900));
+        if (i == 10) printcounts("after 10 rewrites", first = countsof(viewer));
+        if (i % 60 == 0) printcounts(("after " + std::to_string(i) + " rewrites").c_str(), countsof(viewer));
+        std::this_thread::sleep_until(tick + std::chrono::seconds(1));
+    }
+    const soakcounts last = countsof(viewer);
+    printcounts("at the end", last);
+    std::printf("soak: %d of %d rewrites followed within 900 ms\n", followed, seconds);
+    check(followed >= seconds * 9 / 10, "the rewrites are followed");
+    check(last.windows == first.windows && last.gdiobjects <= first.gdiobjects + 8 && last.handles <= first.handles + 32 &&
+              last.privatebytes <= first.privatebytes + 2.0,
+          "windows, GDI objects, handles and memory stay flat");
+    closeviewer(viewer);
+    DeleteFileA(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6 || argc > 7 || (argc == 7 && std::strcmp(argv[6], "--big") != 0)) {
-        std::fputs("usage: viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big]\n", stderr);
+    const bool soak = argc >= 7 && std::strcmp(argv[6], "--soak") == 0;
+    if (argc < 6 || argc > 8 || (argc == 7 && !soak && std::strcmp(argv[6], "--big") != 0) || (argc == 8 && !soak)) {
+        std::fputs("usage: viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big | --soak [SECONDS]]\n", stderr);
         return 2;
     }
     if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0)
@@ -458,6 +837,11 @@ int main(int argc, char** argv) {
     const std::string viewerexe = fullpath(argv[1]);
     const std::string headline = fullpath(argv[2]);
     const std::string list = argv[4];
+    if (soak) {
+        testsoak(viewerexe, argc == 8 ? std::atoi(argv[7]) : 300);
+        std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
+        return failures == 0 ? 0 : 1;
+    }
     testlists(viewerexe, headline, list, argv[5]);
     testcopiedviewer(viewerexe, list, "viewernoplugin", "", "cannot load the plug-in");
     testcopiedviewer(viewerexe, list, "viewerwrongplugin", fullpath(argv[3]), "serves \"HEADLINE/2.0\", not HEADLINE/1.0");
@@ -486,7 +870,9 @@ int main(int argc, char** argv) {
         testcopiedviewer(viewerexe, "", "viewerplaced", plugin, loaded, "headlineview\x83\x5c.exe");
     }
     testnames(viewerexe, list, linecount(capture(quoted(headline) + " " + quoted(list))));
-    if (argc == 7) testbiglist(viewerexe, headline);
+    testfollow(viewerexe, headline);
+    testversions(viewerexe);
+    if (argc == 7 && !soak) testbiglist(viewerexe, headline);
     std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
     return failures == 0 ? 0 : 1;
 }

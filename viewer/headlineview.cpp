@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "checkrows.h"
+#include "followlist.h"
 #include "lookuplist.h"
 #include "pluginhost.h"
 #include "textrows.h"
@@ -32,6 +34,26 @@ constexpr UINT checkmessage = WM_APP + 1;
 constexpr int textpaneid = 1;
 constexpr int checkpaneid = 2;
 constexpr int statusid = 3;
+constexpr UINT_PTR followtimer = 1;
+// Conversions in one reading of a list, for a text and findings of one
+// version of a list that keeps changing.
+constexpr int mosttries = 3;
+
+// The words of a followed list, here for the catalog.
+constexpr char readatwords[] = "read at %02u:%02u:%02u";
+constexpr char unsteadywords[] =
+    "the list kept changing while it was converted: the text and the findings may be of different versions";
+constexpr char differwords[] =
+    "the list changed after it was converted: the text and the findings are of different versions";
+
+// A check's result, and the list's status as it read it.
+struct checked {
+    bool ran = false;
+    bool whole = false;  // checked whole, else `error` tells why not
+    std::vector<checkrow> rows;
+    std::string error;
+    std::optional<headline::liststatus> read;
+};
 
 struct viewer {
     HWND window = nullptr;
@@ -47,6 +69,14 @@ struct viewer {
     std::string asked;  // the list last asked for: View > Reload converts it
     std::vector<checkrow> findings;
     std::string rowbuffer;  // a row's text as the pane asks for it
+    listwatch watch;         // the shown list, on disk
+    liststamp version;       // the shown list's status when its text was read
+    bool steady = true;      // it stayed so from before the conversion to after it
+    SYSTEMTIME readat = {};  // when the shown text was read
+    unsigned long readings = 0;  // texts shown so far
+    int tries = 0;               // conversions in this reading of the list
+    bool rereading = false;      // converted again for its check: the tries go on
+    std::optional<checked> held;  // a check of a later version than the text, for the next text
 };
 viewer app;
 
@@ -96,11 +126,124 @@ void addfindingrow(const std::string& position, const std::string& message, LPAR
     SendMessageA(app.checkpane, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
+// When the shown text was read, in the status line's words.
+std::string readnote() {
+    char note[64];
+    std::snprintf(note, sizeof note, readatwords, static_cast<unsigned>(app.readat.wHour),
+                  static_cast<unsigned>(app.readat.wMinute), static_cast<unsigned>(app.readat.wSecond));
+    return note;
+}
+
+void addtostatus(const char* words) {
+    const auto length = LOWORD(SendMessageA(app.status, SB_GETTEXTLENGTHA, 0, 0));
+    std::string text(length + 1u, '\0');
+    SendMessageA(app.status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    setstatus(text + "; " + words);
+}
+
+// A conversion of `path` failed at `stamp`: the followed list is not tried
+// again until it changes again.
+void triedlist(const std::string& path, const liststamp& stamp) {
+    if (path == app.watch.path()) app.watch.tried(stamp);
+}
+
+// Converts `path` until the list stays the same from before a conversion to
+// after it, at most mosttries conversions in one reading: a writer between
+// the two changes its status. `stamp` is the status after the last,
+// `steady` whether it held.
+headlinehost::conversion convertsteady(const std::string& path, headlinehost::textblock& text, std::string& error,
+                                       liststamp& stamp, bool& steady) {
+    if (!app.rereading) app.tries = 0;
+    for (;;) {
+        const liststamp before = stamplist(path);
+        const auto done = app.plugin.convert(path, text, error);
+        stamp = stamplist(path);
+        steady = before == stamp;
+        ++app.tries;
+        if (steady || app.tries >= mosttries || done == headlinehost::conversion::broken) {
+            if (done != headlinehost::conversion::converted) triedlist(path, stamp);
+            return done;
+        }
+        if (done == headlinehost::conversion::converted) GlobalFree(text.block);
+    }
+}
+
+// The shown text's list, as it was read, followed on disk from now on.
+void followshown(const liststamp& stamp, bool steady) {
+    app.version = stamp;
+    app.steady = steady;
+    GetLocalTime(&app.readat);
+    ++app.readings;
+    app.watch.follow(app.shown, stamp, steady);
+}
+
+// Where the text pane stands, kept over a reading of the same list: its
+// selected rows (all, or up to mostkeptrows of them), its focus, its first
+// row in view and how far it is scrolled across.
+constexpr int mostkeptrows = 1000;
+
+struct textplace {
+    bool kept = false;
+    bool all = false;
+    std::vector<int> selected;
+    int focused = -1;
+    int top = 0;
+    int across = 0;
+};
+
+textplace takeplace() {
+    textplace place;
+    place.kept = true;
+    const auto rows = static_cast<int>(SendMessageA(app.textpane, LVM_GETITEMCOUNT, 0, 0));
+    const auto selected = static_cast<int>(SendMessageA(app.textpane, LVM_GETSELECTEDCOUNT, 0, 0));
+    place.all = rows > 0 && selected == rows;
+    if (!place.all && selected <= mostkeptrows) {
+        int at = -1;
+        while ((at = static_cast<int>(
+                    SendMessageA(app.textpane, LVM_GETNEXTITEM, static_cast<WPARAM>(at), LVNI_SELECTED))) >= 0)
+            place.selected.push_back(at);
+    }
+    place.focused = static_cast<int>(SendMessageA(app.textpane, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    place.top = static_cast<int>(SendMessageA(app.textpane, LVM_GETTOPINDEX, 0, 0));
+    place.across = GetScrollPos(app.textpane, SB_HORZ);
+    return place;
+}
+
+void setrowstate(int row, UINT state) {
+    LVITEMA item = {};
+    item.stateMask = state;
+    item.state = state;
+    SendMessageA(app.textpane, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// The new text's rows counted: the place kept where its rows allow, or its
+// top.
+void showplace(const textplace& place) {
+    const auto rows = static_cast<int>(app.text.rows());
+    if (rows == 0) return;
+    if (!place.kept) {
+        SendMessageA(app.textpane, LVM_ENSUREVISIBLE, 0, FALSE);
+        return;
+    }
+    if (place.all) setrowstate(-1, LVIS_SELECTED);
+    for (int row : place.selected)
+        if (row < rows) setrowstate(row, LVIS_SELECTED);
+    if (place.focused >= 0 && place.focused < rows) setrowstate(place.focused, LVIS_FOCUSED);
+    RECT row = {};
+    row.left = LVIR_BOUNDS;
+    if (SendMessageA(app.textpane, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) {
+        const auto top = static_cast<int>(SendMessageA(app.textpane, LVM_GETTOPINDEX, 0, 0));
+        SendMessageA(app.textpane, LVM_SCROLL, 0, (place.top - top) * (row.bottom - row.top));
+    }
+    SendMessageA(app.textpane, LVM_SCROLL, static_cast<WPARAM>(place.across - GetScrollPos(app.textpane, SB_HORZ)), 0);
+}
+
 // Converts `path` through the plug-in and shows its text; on failure the
 // text shown stays, and the status line tells why.
 void openlist(const std::string& path) {
     app.asked = path;
-    const std::string keeping = app.shown.empty() ? "" : "; still showing " + filename(app.shown);
+    const std::string keeping = app.shown.empty() ? "" : "; still showing " + filename(app.shown) + ", " + readnote();
     if (!app.plugin.isopen()) {
         setstatus(path + ": cannot convert: " + app.pluginerror + keeping);
         return;
@@ -110,7 +253,9 @@ void openlist(const std::string& path) {
     QueryPerformanceCounter(&start);
     headlinehost::textblock converted;
     std::string error;
-    const auto done = app.plugin.convert(path, converted, error);
+    liststamp stamp;
+    bool steady = true;
+    const auto done = convertsteady(path, converted, error, stamp, steady);
     QueryPerformanceCounter(&stop);
     if (done != headlinehost::conversion::converted) {
         // The plug-in says nothing of a list it fails: it is looked at afresh.
@@ -124,18 +269,22 @@ void openlist(const std::string& path) {
         app.text.take(converted.block, converted.length);
     } catch (const std::bad_alloc&) {
         GlobalFree(converted.block);
+        triedlist(path, stamp);
         setstatus(path + ": cannot show it: memory ran out" + keeping);
         return;
     }
+    const textplace place = path == app.shown ? takeplace() : textplace();
     app.shown = path;
+    followshown(stamp, steady);
     showtitle();
-    // A new text: no row of the old one stays selected, and it shows from its top.
+    // A new text: no row of the old one stays selected, and it shows from
+    // its top; the same list read again keeps its place (showplace).
     LVITEMA unselected = {};
     unselected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageA(app.textpane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&unselected));
     SendMessageA(app.textpane, LVM_SETITEMCOUNT, app.text.rows(), 0);
-    if (app.text.rows() > 0) SendMessageA(app.textpane, LVM_ENSUREVISIBLE, 0, FALSE);
     fittextcolumn();
+    showplace(place);
     InvalidateRect(app.textpane, nullptr, TRUE);
     const double milliseconds = 1000.0 * static_cast<double>(stop.QuadPart - start.QuadPart) /
                                 static_cast<double>(frequency.QuadPart);
@@ -143,23 +292,61 @@ void openlist(const std::string& path) {
     std::snprintf(figures, sizeof figures, ": %lu %s, %lu bytes of text, converted in %.1f ms; plug-in ",
                   static_cast<unsigned long>(app.text.rows()), app.text.rows() == 1 ? "line" : "lines",
                   static_cast<unsigned long>(app.text.length()), milliseconds);
-    setstatus(filename(path) + figures + app.plugin.version());
+    setstatus(filename(path) + figures + app.plugin.version() + "; " + readnote() +
+              (app.steady ? "" : std::string("; ") + unsteadywords));
     clearfindings();
     PostMessageA(app.window, checkmessage, 0, 0);
 }
 
-// The check pane, filled after the text is shown.
+// The shown list converted again at once, for a check that read it
+// changed: the conversion then most likely reads what the check did, whose
+// findings are held for it. True when a new text is shown (and its check
+// follows).
+bool rereadlist() {
+    const unsigned long readings = app.readings;
+    const std::string path = app.shown;
+    app.rereading = true;
+    openlist(path);
+    app.rereading = false;
+    return app.readings != readings;
+}
+
+bool ofshowntext(const checked& check) {
+    return check.read && app.version.kind == liststamp::type::file && *check.read == app.version.status;
+}
+
+// The check pane, filled after the text is shown, from the same version of
+// the list: a check that read the list otherwise has it converted again, a
+// few times at most, and then the status line says that the two differ.
 void oncheck() {
     clearfindings();
-    std::string error;
-    if (!checkrows(app.shown, app.findings, error)) {
-        addfindingrow("", "error: " + error, 0);
-        return;
+    checked check;
+    if (app.held && ofshowntext(*app.held)) check = std::move(*app.held);
+    app.held.reset();
+    if (!check.ran) {
+        check.ran = true;
+        check.whole = checkrows(app.shown, check.rows, check.error, check.read);
     }
-    SendMessageA(app.checkpane, WM_SETREDRAW, FALSE, 0);
-    for (const checkrow& row : app.findings) addfindingrow(row.position, row.message, static_cast<LPARAM>(row.line));
-    SendMessageA(app.checkpane, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(app.checkpane, nullptr, TRUE);
+    // A check that failed where the list has changed since the text read it
+    // failed on another version.
+    const bool sameversion = ofshowntext(check) && (check.whole || stamplist(app.shown) == app.version);
+    if (app.steady && !sameversion && app.tries < mosttries) {
+        app.held = std::move(check);
+        if (rereadlist()) return;
+        check = std::move(*app.held);
+        app.held.reset();
+    }
+    app.findings = std::move(check.rows);
+    if (!check.whole) {
+        addfindingrow("", "error: " + check.error, 0);
+    } else {
+        SendMessageA(app.checkpane, WM_SETREDRAW, FALSE, 0);
+        for (const checkrow& row : app.findings) addfindingrow(row.position, row.message, static_cast<LPARAM>(row.line));
+        SendMessageA(app.checkpane, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(app.checkpane, nullptr, TRUE);
+    }
+    // Where the text's own reading was unsteady, the status line says so already.
+    if (app.steady && !sameversion) addtostatus(differwords);
 }
 
 // Bytes on the clipboard as text, exactly as given (CF_TEXT ends in a zero).
@@ -329,6 +516,7 @@ bool oncreate(HWND window) {
                                  nullptr);
     SendMessageA(app.status, WM_SETFONT, reinterpret_cast<WPARAM>(app.font), FALSE);
     DragAcceptFiles(window, TRUE);
+    SetTimer(window, followtimer, followtick, nullptr);
     if (app.plugin.start(headlinehost::pluginbesideprogram(), programname, app.pluginerror)) {
         setstatus("plug-in " + app.plugin.version() + ": open an update list (File > Open, or drop it here)");
     } else {
@@ -390,7 +578,16 @@ LRESULT onnotify(NMHDR& header) {
     return 0;
 }
 
+// The shown list converted again once it has changed and then kept still.
+void onfollowtimer() {
+    if (app.shown.empty() || !app.watch.due(GetTickCount())) return;
+    const std::string path = app.shown;
+    openlist(path);
+}
+
 void ondestroy() {
+    KillTimer(app.window, followtimer);
+    app.watch.stop();
     app.plugin.close();
     app.text.release();
     if (app.font != nullptr) DeleteObject(app.font);
@@ -406,6 +603,9 @@ LRESULT handlemessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND: oncommand(LOWORD(wparam)); return 0;
     case WM_NOTIFY: return onnotify(*reinterpret_cast<NMHDR*>(lparam));
     case checkmessage: oncheck(); return 0;
+    case WM_TIMER:
+        if (wparam == followtimer) onfollowtimer();
+        return 0;
     case WM_DESTROY: ondestroy(); return 0;
     default: return DefWindowProcA(window, message, wparam, lparam);
     }
