@@ -158,14 +158,28 @@ bool openclipboard() {
     return waitfor([] { return OpenClipboard(nullptr) != 0; }, std::chrono::seconds(10));
 }
 
+long long millisecondssince(clock::time_point start) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
+}
+
+// Runs the menu command `command` in the viewer, waiting until it is done;
+// the milliseconds it took.
+long long runcommand(const viewerwindow& viewer, int command) {
+    const auto start = clock::now();
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(viewer.window, WM_COMMAND, static_cast<WPARAM>(command), 0, SMTO_ABORTIFHUNG, 120000, &answer);
+    return millisecondssince(start);
+}
+
 // The clipboard's text after the viewer ran the menu command `command`
-// (empty first, so that nothing older passes for it).
-std::string copied(const viewerwindow& viewer, int command) {
+// (empty first, so that nothing older passes for it); `took` gets the
+// milliseconds the command took.
+std::string copied(const viewerwindow& viewer, int command, long long* took = nullptr) {
     if (!openclipboard()) return "(the clipboard stays busy)";
     EmptyClipboard();
     CloseClipboard();
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutA(viewer.window, WM_COMMAND, static_cast<WPARAM>(command), 0, SMTO_ABORTIFHUNG, 60000, &answer);
+    const long long ran = runcommand(viewer, command);
+    if (took != nullptr) *took = ran;
     if (!openclipboard()) return "(the clipboard stays busy)";
     std::string text;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
@@ -397,9 +411,11 @@ void testnames(const std::string& viewerexe, const std::string& list, std::size_
 double mebibytes(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 // A 64 MiB realistic list dropped on the window: its last row is read
-// through Edit > Copy after End in the text pane. Prints the time from the
-// drop to the status line that follows the rows, and the peak memory.
-void testbiglist(const std::string& viewerexe, const std::string& headline) {
+// through Edit > Copy after End in the text pane; then Select all, Copy of
+// every row, Copy all and the next list (`list`, small) each take under a
+// second. Prints the time from the drop to the status line that follows the
+// rows, those four times, and the peak memory.
+void testbiglist(const std::string& viewerexe, const std::string& headline, const std::string& list) {
     const auto shape = headline::bench::namedlist("realistic-64M");
     const std::string big = fullpath("viewer-realistic-64M.txt");
     check(shape && headline::bench::writelist(*shape, big), "a 64 MiB realistic list is written");
@@ -428,13 +444,34 @@ void testbiglist(const std::string& viewerexe, const std::string& headline) {
     PROCESS_MEMORY_COUNTERS after = {};
     after.cb = sizeof after;
     GetProcessMemoryInfo(viewer.process.hProcess, &after, sizeof after);
+    // The memory above is the text's alone: Copy puts a copy of it on the clipboard.
+    const long long selecting = runcommand(viewer, IDM_SELECTALL);
+    const auto selected = static_cast<std::size_t>(SendMessageA(viewer.textpane, LVM_GETSELECTEDCOUNT, 0, 0));
+    check(selected == linecount(bigtext) && selecting < 1000,
+          "Select all selects every row at once: " + std::to_string(selected) + " in " + std::to_string(selecting) + " ms");
+    long long copying = 0, copyingall = 0;
+    check(copied(viewer, IDM_COPY, &copying) == bigtext && copying < 1000,
+          "Copy gives every row selected, at once: " + std::to_string(copying) + " ms");
+    check(copied(viewer, IDM_COPYALL, &copyingall) == bigtext && copyingall < 1000,
+          "Copy all gives every row, at once: " + std::to_string(copyingall) + " ms");
+    const std::string listtext = capture(quoted(headline) + " " + quoted(list));
+    const auto opening = clock::now();
+    check(dropfile(viewer, fullpath(list)), "a WM_DROPFILES of the next list is posted");
+    const bool next = statusstarts(viewer, filename(list) + ": " + std::to_string(linecount(listtext)) + " lines");
+    const long long nextopen = millisecondssince(opening);
+    check(next && nextopen < 1000, "the next list opens at once: " + std::to_string(nextopen) + " ms, " + statustext(viewer));
+    check(SendMessageA(viewer.textpane, LVM_GETSELECTEDCOUNT, 0, 0) == 0 &&
+              rowcount(viewer.textpane) == static_cast<int>(linecount(listtext)),
+          "none of its rows is selected");
     const auto since = [&](clock::time_point t) {
         return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(t - dropped).count());
     };
     std::printf("64 MiB list: %zu bytes of list, %zu bytes of text, %zu rows; after the drop: first rows at %lld ms, "
-                "the check's findings at %lld ms; the viewer's peak working set %.1f MiB before the drop, %.1f MiB "
-                "after; peak private bytes %.1f MiB, then %.1f MiB\n",
-                shape ? shape->size : 0, bigtext.size(), linecount(bigtext), since(firstrows), since(checked),
+                "the check's findings at %lld ms; Select all %lld ms, Copy of every row %lld ms, Copy all %lld ms, "
+                "the next list %lld ms; the viewer's peak working set %.1f MiB before the drop, %.1f MiB after; peak "
+                "private bytes %.1f MiB, then %.1f MiB\n",
+                shape ? shape->size : 0, bigtext.size(), linecount(bigtext), since(firstrows), since(checked), selecting,
+                copying, copyingall, nextopen,
                 mebibytes(before.PeakWorkingSetSize), mebibytes(after.PeakWorkingSetSize),
                 mebibytes(before.PeakPagefileUsage), mebibytes(after.PeakPagefileUsage));
     closeviewer(viewer);
@@ -473,7 +510,7 @@ int main(int argc, char** argv) {
         testcopiedviewer(viewerexe, "", "viewerplaced", plugin, loaded, "headlineview\x83\x5c.exe");
     }
     testnames(viewerexe, list, linecount(capture(quoted(headline) + " " + quoted(list))));
-    if (argc == 7) testbiglist(viewerexe, headline);
+    if (argc == 7) testbiglist(viewerexe, headline, list);
     std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
     return failures == 0 ? 0 : 1;
 }

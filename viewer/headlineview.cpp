@@ -104,6 +104,20 @@ void addfindingrow(const std::string& position, const std::string& message, LPAR
     SendMessageA(app.checkpane, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
+// Sets the state of every row of `pane` at once, its drawing held meanwhile
+// and done once after: Wine's list view invalidates each row whose state
+// changes, a call to its server each, tens of microseconds a row (Select
+// all took 35 s on 919,300 rows).
+void setallrows(HWND pane, UINT state, UINT mask) {
+    LVITEMA item = {};
+    item.stateMask = mask;
+    item.state = state;
+    SendMessageA(pane, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(pane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    SendMessageA(pane, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(pane, nullptr, TRUE);
+}
+
 // Converts `path` through the plug-in and shows its text; on failure the
 // text shown stays, and the status line tells why.
 void openlist(const std::string& path) {
@@ -135,9 +149,9 @@ void openlist(const std::string& path) {
     app.shown = path;
     showtitle();
     // A new text: no row of the old one stays selected, and it shows from its top.
-    LVITEMA unselected = {};
-    unselected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(app.textpane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&unselected));
+    // The old rows go first, and their states with them, in one step.
+    SendMessageA(app.textpane, LVM_SETITEMCOUNT, 0, 0);
+    setallrows(app.textpane, 0, LVIS_SELECTED | LVIS_FOCUSED);
     SendMessageA(app.textpane, LVM_SETITEMCOUNT, app.text.rows(), 0);
     if (app.text.rows() > 0) SendMessageA(app.textpane, LVM_ENSUREVISIBLE, 0, FALSE);
     fittextcolumn();
@@ -205,11 +219,23 @@ void copyfindings(const std::vector<std::size_t>& rows) {
     copytext(lines.data(), lines.size());
 }
 
+// Whether every row of `pane` is selected, as after Select all: then Copy
+// takes the text in one piece, not row by row (919,300 rows under Wine).
+bool allselected(HWND pane) {
+    const LRESULT rows = SendMessageA(pane, LVM_GETITEMCOUNT, 0, 0);
+    return rows > 0 && SendMessageA(pane, LVM_GETSELECTEDCOUNT, 0, 0) == rows;
+}
+
 // Edit > Copy: the selected findings where the check pane has the focus,
 // otherwise the selected rows with their line ends, the plug-in's bytes.
 void oncopy() {
     if (GetFocus() == app.checkpane) {
         copyfindings(selectedrows(app.checkpane));
+        return;
+    }
+    if (allselected(app.textpane)) {
+        const std::string_view bytes = app.text.span(0, app.text.rows() - 1);
+        copytext(bytes.data(), bytes.size());
         return;
     }
     std::string bytes;
@@ -231,11 +257,7 @@ void oncopyfindings() {
 }
 
 void onselectall() {
-    HWND pane = GetFocus() == app.checkpane ? app.checkpane : app.textpane;
-    LVITEMA item = {};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    SendMessageA(pane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    setallrows(GetFocus() == app.checkpane ? app.checkpane : app.textpane, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 // A file dialog's settings, owned by the window, into `path`.
@@ -283,9 +305,9 @@ void showfindingline(int finding) {
     if (!SendMessageA(app.checkpane, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) || item.lParam <= 0) return;
     const auto row = static_cast<std::size_t>(item.lParam) - 1;
     if (row >= app.text.rows()) return;
+    setallrows(app.textpane, 0, LVIS_SELECTED | LVIS_FOCUSED);
     LVITEMA state = {};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(app.textpane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageA(app.textpane, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
     SendMessageA(app.textpane, LVM_ENSUREVISIBLE, row, FALSE);
