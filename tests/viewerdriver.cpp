@@ -144,12 +144,21 @@ std::string windowtext(HWND window) {
 
 std::string statustext(const viewerwindow& viewer) { return windowtext(viewer.status); }
 
-bool statusstarts(const viewerwindow& viewer, const std::string& start) {
-    return waitfor([&] { return statustext(viewer).rfind(start, 0) == 0; }, statuswait);
-}
-
 bool statushas(const viewerwindow& viewer, const std::string& part) {
     return waitfor([&] { return statustext(viewer).find(part) != std::string::npos; }, statuswait);
+}
+
+bool endswith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The status line of a list shown: its lines first, its name last.
+bool statusshows(const viewerwindow& viewer, std::size_t lines, const std::string& name) {
+    const std::string start = std::to_string(lines) + (lines == 1 ? " line, " : " lines, ");
+    return waitfor([&] {
+        const std::string status = statustext(viewer);
+        return status.rfind(start, 0) == 0 && endswith(status, ": " + name);
+    }, statuswait);
 }
 
 int rowcount(HWND pane) { return static_cast<int>(SendMessageA(pane, LVM_GETITEMCOUNT, 0, 0)); }
@@ -307,8 +316,8 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
         return;
     }
     const std::string listtext = capture(quoted(headline) + " " + quoted(list));
-    check(statusstarts(viewer, filename(list) + ": " + std::to_string(linecount(listtext)) + " lines"),
-          "the status line names the list and its lines: " + statustext(viewer));
+    check(statusshows(viewer, linecount(listtext), filename(list)),
+          "the status line tells the list's lines, then names it: " + statustext(viewer));
     check(rowcount(viewer.textpane) == static_cast<int>(linecount(listtext)), "a row for each line of the text");
     check(!listtext.empty() && copied(viewer, IDM_COPYALL) == listtext,
           "Copy all gives headline.exe's text for " + list + ", byte for byte");
@@ -316,8 +325,9 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
     // A list dropped on the window, by the path the shell gives.
     const std::string problemsfull = fullpath(problems);
     check(dropfile(viewer, problemsfull), "a WM_DROPFILES is posted");
-    check(statusstarts(viewer, filename(problems) + ":"), "the dropped list converts: " + statustext(viewer));
     const std::string problemstext = capture(quoted(headline) + " " + quoted(problemsfull));
+    check(statusshows(viewer, linecount(problemstext), filename(problems)),
+          "the dropped list converts: " + statustext(viewer));
     check(!problemstext.empty() && copied(viewer, IDM_COPYALL) == problemstext,
           "Copy all gives headline.exe's text for the dropped " + problems);
     const std::string saved = savedtext(viewer, fullpath("viewer-saved.txt"));
@@ -336,10 +346,16 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
           "Copy findings gives headline --check's lines, each ended by CR LF:\n" + pane);
     check(rowcount(viewer.checkpane) == static_cast<int>(findings.size()), "a check pane row for each line");
 
-    // A missing list is told; the text shown stays.
-    check(dropfile(viewer, fullpath("no-such-list.txt")), "a WM_DROPFILES of a missing list is posted");
-    check(statushas(viewer, "no-such-list.txt: cannot convert: no such file"),
+    // A missing list, deep in a folder of a long name, is told: why first,
+    // then its name alone, and the list still shown; the text shown stays.
+    std::string folder;
+    for (int i = 0; i < 16; ++i) folder += GetACP() == 932 ? "\x88\xea\x97\x97\x95\x5c" : "folder";  // 一覧表
+    check(dropfile(viewer, fullpath(folder + "\\no-such-list.txt")), "a WM_DROPFILES of a missing list is posted");
+    const std::string told = "cannot convert, no such file: no-such-list.txt; still showing " + filename(problems);
+    check(waitfor([&] { return statustext(viewer) == told; }, statuswait),
           "the status line tells the missing list: " + statustext(viewer));
+    check(windowtext(viewer.window) == filename(problems) + " - headlineview",
+          "the title names the list shown: " + windowtext(viewer.window));
     check(alive(viewer), "the window is alive after the missing list");
     check(copied(viewer, IDM_COPYALL) == problemstext, "the last good text stays shown");
     closeviewer(viewer);
@@ -400,7 +416,7 @@ void testnames(const std::string& viewerexe, const std::string& list, std::size_
         const std::string path = fullpath(std::string(c.folder) + "\\" + c.name);
         check(CopyFileA(list.c_str(), path.c_str(), FALSE) != 0, "the list copied to " + path);
         check(dropfile(viewer, path), "a WM_DROPFILES of " + path + " is posted");
-        const bool named = statusstarts(viewer, std::string(c.name) + ": " + std::to_string(lines) + " lines");
+        const bool named = statusshows(viewer, lines, c.name);
         check(named, "the status line names " + std::string(c.name) + " whole: " + statustext(viewer));
         const std::string title = windowtext(viewer.window);
         check(title == std::string(c.name) + " - headlineview", "the title names it whole: " + title);
@@ -431,7 +447,7 @@ void testbiglist(const std::string& viewerexe, const std::string& headline, cons
     GetProcessMemoryInfo(viewer.process.hProcess, &before, sizeof before);
     const auto dropped = clock::now();
     check(dropfile(viewer, big), "a WM_DROPFILES of the 64 MiB list is posted");
-    const bool shown = statusstarts(viewer, filename(big) + ": " + std::to_string(linecount(bigtext)) + " lines");
+    const bool shown = statusshows(viewer, linecount(bigtext), filename(big));
     const auto firstrows = clock::now();
     check(shown, "the 64 MiB list converts: " + statustext(viewer));
     check(rowcount(viewer.textpane) == static_cast<int>(linecount(bigtext)), "a row for each of its lines");
@@ -457,7 +473,7 @@ void testbiglist(const std::string& viewerexe, const std::string& headline, cons
     const std::string listtext = capture(quoted(headline) + " " + quoted(list));
     const auto opening = clock::now();
     check(dropfile(viewer, fullpath(list)), "a WM_DROPFILES of the next list is posted");
-    const bool next = statusstarts(viewer, filename(list) + ": " + std::to_string(linecount(listtext)) + " lines");
+    const bool next = statusshows(viewer, linecount(listtext), filename(list));
     const long long nextopen = millisecondssince(opening);
     check(next && nextopen < 1000, "the next list opens at once: " + std::to_string(nextopen) + " ms, " + statustext(viewer));
     check(SendMessageA(viewer.textpane, LVM_GETSELECTEDCOUNT, 0, 0) == 0 &&

@@ -9,6 +9,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,19 @@ constexpr int textpaneid = 1;
 constexpr int checkpaneid = 2;
 constexpr int statusid = 3;
 
+// The window's words that carry a list's name or figures, each whole, in
+// one place (printf patterns). What happened and why come first, then the
+// list's name without its folder, so that a long name cuts nothing away.
+namespace words {
+constexpr char shownone[] = "%lu line, %lu bytes of text, converted in %.1f ms; plug-in %s: %s";
+constexpr char shownmany[] = "%lu lines, %lu bytes of text, converted in %.1f ms; plug-in %s: %s";
+constexpr char cannotconvert[] = "cannot convert, %s: %s";  // why, then the list
+constexpr char cannotshow[] = "cannot show it, memory ran out: %s";
+constexpr char stillshowing[] = "%s; still showing %s";  // what happened to one list, the list shown
+constexpr char saved[] = "saved the text, %lu bytes: %s";
+constexpr char cannotsave[] = "cannot save the text: %s";
+}  // namespace words
+
 struct viewer {
     HWND window = nullptr;
     HWND textpane = nullptr;   // the headline text, a row a line, drawn on demand
@@ -52,6 +66,20 @@ viewer app;
 int scaled(int pixels) { return MulDiv(pixels, app.dpi, 96); }
 
 void setstatus(const std::string& text) { SendMessageA(app.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+
+// The text of a printf pattern and its arguments.
+std::string format(const char* pattern, ...) {
+    std::va_list arguments;
+    va_start(arguments, pattern);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int n = std::vsnprintf(nullptr, 0, pattern, arguments);
+    va_end(arguments);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    va_end(again);
+    return text;
+}
 
 // The name in a path, found as the code page's characters, not its bytes.
 std::string filename(const std::string& path) { return path.substr(headlinehost::namestart(path)); }
@@ -104,6 +132,11 @@ void addfindingrow(const std::string& position, const std::string& message, LPAR
     SendMessageA(app.checkpane, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
+// What happened to a list that is not shown, and which list still is.
+void tellnotshown(const std::string& what) {
+    setstatus(app.shown.empty() ? what : format(words::stillshowing, what.c_str(), filename(app.shown).c_str()));
+}
+
 // Sets the state of every row of `pane` at once, its drawing held meanwhile
 // and done once after: Wine's list view invalidates each row whose state
 // changes, a call to its server each, tens of microseconds a row (Select
@@ -122,9 +155,8 @@ void setallrows(HWND pane, UINT state, UINT mask) {
 // text shown stays, and the status line tells why.
 void openlist(const std::string& path) {
     app.asked = path;
-    const std::string keeping = app.shown.empty() ? "" : "; still showing " + filename(app.shown);
     if (!app.plugin.isopen()) {
-        setstatus(path + ": cannot convert: " + app.pluginerror + keeping);
+        tellnotshown(format(words::cannotconvert, app.pluginerror.c_str(), filename(path).c_str()));
         return;
     }
     LARGE_INTEGER frequency, start, stop;
@@ -135,15 +167,15 @@ void openlist(const std::string& path) {
     const auto done = app.plugin.convert(path, converted, error);
     QueryPerformanceCounter(&stop);
     if (done != headlinehost::conversion::converted) {
-        setstatus(path + ": cannot convert: " + (done == headlinehost::conversion::broken ? error : whyfailed(path)) +
-                  keeping);
+        const std::string why = done == headlinehost::conversion::broken ? error : whyfailed(path);
+        tellnotshown(format(words::cannotconvert, why.c_str(), filename(path).c_str()));
         return;
     }
     try {
         app.text.take(converted.block, converted.length);
     } catch (const std::bad_alloc&) {
         GlobalFree(converted.block);
-        setstatus(path + ": cannot show it: memory ran out" + keeping);
+        tellnotshown(format(words::cannotshow, filename(path).c_str()));
         return;
     }
     app.shown = path;
@@ -158,11 +190,9 @@ void openlist(const std::string& path) {
     InvalidateRect(app.textpane, nullptr, TRUE);
     const double milliseconds = 1000.0 * static_cast<double>(stop.QuadPart - start.QuadPart) /
                                 static_cast<double>(frequency.QuadPart);
-    char figures[160];
-    std::snprintf(figures, sizeof figures, ": %lu %s, %lu bytes of text, converted in %.1f ms; plug-in ",
-                  static_cast<unsigned long>(app.text.rows()), app.text.rows() == 1 ? "line" : "lines",
-                  static_cast<unsigned long>(app.text.length()), milliseconds);
-    setstatus(filename(path) + figures + app.plugin.version());
+    const auto rows = static_cast<unsigned long>(app.text.rows());
+    setstatus(format(rows == 1 ? words::shownone : words::shownmany, rows, static_cast<unsigned long>(app.text.length()),
+                     milliseconds, app.plugin.version().c_str(), filename(path).c_str()));
     clearfindings();
     PostMessageA(app.window, checkmessage, 0, 0);
 }
@@ -293,8 +323,8 @@ void onsavetext() {
     const bool saved = file != INVALID_HANDLE_VALUE && WriteFile(file, app.text.all().data(), length, &written, nullptr) &&
                        written == length;
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    setstatus(saved ? filename(path) + ": saved the text, " + std::to_string(length) + " bytes"
-                    : std::string(path) + ": cannot save the text");
+    setstatus(saved ? format(words::saved, static_cast<unsigned long>(length), filename(path).c_str())
+                    : format(words::cannotsave, filename(path).c_str()));
 }
 
 // A finding selected: its line's headline, selected and in view.
