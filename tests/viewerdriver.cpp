@@ -15,6 +15,7 @@
 #include <shlobj.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -238,6 +239,70 @@ bool dropfile(const viewerwindow& viewer, const std::string& path) {
     return PostMessageA(viewer.window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0) != 0;
 }
 
+// A list view message whose answer the viewer writes into `data`, which is
+// held in the viewer's own memory for it and read back.
+template <class T>
+bool askpane(const viewerwindow& viewer, HWND pane, UINT message, WPARAM wparam, T& data) {
+    void* remote = VirtualAllocEx(viewer.process.hProcess, nullptr, sizeof data, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr) return false;
+    SIZE_T n = 0;
+    DWORD_PTR answer = 0;
+    const bool asked =
+        WriteProcessMemory(viewer.process.hProcess, remote, &data, sizeof data, &n) &&
+        SendMessageTimeoutA(pane, message, wparam, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 10000, &answer) &&
+        answer != 0 && ReadProcessMemory(viewer.process.hProcess, remote, &data, sizeof data, &n);
+    VirtualFreeEx(viewer.process.hProcess, remote, 0, MEM_RELEASE);
+    return asked;
+}
+
+// Where a pane's first row starts sideways: 0 at the pane's start, less
+// when the pane is scrolled to the right.
+long rowleft(const viewerwindow& viewer, HWND pane) {
+    RECT row = {};
+    row.left = LVIR_BOUNDS;
+    return askpane(viewer, pane, LVM_GETITEMRECT, 0, row) ? row.left : 1;
+}
+
+// A cell of the check pane, in the pane's client coordinates.
+RECT cellrect(const viewerwindow& viewer, int row, int column) {
+    RECT cell = {};
+    cell.top = column;
+    cell.left = LVIR_LABEL;
+    if (!askpane(viewer, viewer.checkpane, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), cell)) return {};
+    return cell;
+}
+
+// A cell's whole text, as the check pane holds it.
+std::string celltext(const viewerwindow& viewer, int row, int column) {
+    struct cell {
+        LVITEMA item;
+        char text[4096];
+    } asked = {};
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(viewer.process.hProcess, nullptr, sizeof asked, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (remote == nullptr) return {};
+    asked.item.iSubItem = column;
+    asked.item.pszText = remote + offsetof(cell, text);
+    asked.item.cchTextMax = sizeof asked.text;
+    SIZE_T n = 0;
+    DWORD_PTR answer = 0;
+    if (WriteProcessMemory(viewer.process.hProcess, remote, &asked, sizeof asked, &n))
+        SendMessageTimeoutA(viewer.checkpane, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
+                            SMTO_ABORTIFHUNG, 10000, &answer);
+    const bool read = ReadProcessMemory(viewer.process.hProcess, remote, &asked, sizeof asked, &n);
+    VirtualFreeEx(viewer.process.hProcess, remote, 0, MEM_RELEASE);
+    asked.text[sizeof asked.text - 1] = 0;
+    return read && answer > 0 ? std::string(asked.text) : std::string();
+}
+
+// A child window's place in the viewer's client area.
+RECT childrect(const viewerwindow& viewer, HWND child) {
+    RECT place = {};
+    GetWindowRect(child, &place);
+    MapWindowPoints(HWND_DESKTOP, viewer.window, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
 std::string fullpath(const std::string& path) {
     char full[MAX_PATH * 4];
     const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
@@ -358,6 +423,75 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
           "the title names the list shown: " + windowtext(viewer.window));
     check(alive(viewer), "the window is alive after the missing list");
     check(copied(viewer, IDM_COPYALL) == problemstext, "the last good text stays shown");
+    closeviewer(viewer);
+}
+
+// The panes as a person handles them, on `problems` (whose rows are long):
+// scrolled sideways, the next list opens at the start of both; the
+// splitter between them dragged moves their edge, which a taller window
+// keeps; resting on a finding its column cuts shows it whole in a tip,
+// which goes on a cell that fits.
+void testpanes(const std::string& viewerexe, const std::string& problems, std::size_t lines, std::size_t findings) {
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, problems, viewer);
+    check(started, "the viewer's window appears, for the panes");
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    const auto filled = [&] {
+        return waitfor([&] { return rowcount(viewer.checkpane) == static_cast<int>(findings); }, statuswait);
+    };
+    check(statusshows(viewer, lines, filename(problems)) && filled(), "the list and its findings are shown");
+    SetWindowPos(viewer.window, nullptr, 0, 0, 420, 560, SWP_NOZORDER);
+    for (HWND pane : {viewer.textpane, viewer.checkpane}) SendMessageA(pane, LVM_SCROLL, 2000, 0);
+    const long textscrolled = rowleft(viewer, viewer.textpane), checkscrolled = rowleft(viewer, viewer.checkpane);
+    check(textscrolled < 0 && checkscrolled < 0, "both panes of a narrow window scroll sideways: " +
+                                                     std::to_string(textscrolled) + ", " + std::to_string(checkscrolled));
+    SendMessageA(viewer.checkpane, LVM_DELETEALLITEMS, 0, 0);  // so that the next findings are seen to come
+    check(dropfile(viewer, fullpath(problems)), "a WM_DROPFILES of the next list is posted");
+    check(statusshows(viewer, lines, filename(problems)) && filled(), "the next list and its findings are shown");
+    check(rowleft(viewer, viewer.textpane) == 0 && rowleft(viewer, viewer.checkpane) == 0,
+          "the next list opens at the start of both panes: " + std::to_string(rowleft(viewer, viewer.textpane)) + ", " +
+              std::to_string(rowleft(viewer, viewer.checkpane)));
+
+    const RECT text = childrect(viewer, viewer.textpane), below = childrect(viewer, viewer.checkpane);
+    check(below.top > text.bottom, "a splitter between the panes, " + std::to_string(below.top - text.bottom) + " pixels");
+    const int x = (text.left + text.right) / 2, y = (text.bottom + below.top) / 2;
+    PostMessageA(viewer.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageA(viewer.window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y - 80));
+    PostMessageA(viewer.window, WM_LBUTTONUP, 0, MAKELPARAM(x, y - 80));
+    check(waitfor([&] { return childrect(viewer, viewer.checkpane).top == below.top - 80; }, std::chrono::seconds(10)) &&
+              childrect(viewer, viewer.textpane).bottom == text.bottom - 80 &&
+              childrect(viewer, viewer.checkpane).bottom == below.bottom,
+          "the splitter dragged up 80 pixels takes the panes' edge with it");
+    RECT frame = {};
+    GetWindowRect(viewer.window, &frame);
+    SetWindowPos(viewer.window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + 100,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    const RECT taller = childrect(viewer, viewer.checkpane);
+    check(taller.bottom - taller.top == below.bottom - below.top + 80, "a taller window keeps the check pane as dragged");
+
+    // The findings' column made narrow, as a person drags its header.
+    SendMessageA(viewer.checkpane, LVM_SETCOLUMNWIDTH, 1, 120);
+    const std::string finding = celltext(viewer, 0, 1);
+    const auto restat = [&](int column) {
+        const RECT cell = cellrect(viewer, 0, column);
+        POINT at = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        ClientToScreen(viewer.checkpane, &at);
+        SetCursorPos(at.x, at.y);
+    };
+    const auto tipshown = [&] {
+        findwindowof search = {viewer.process.dwProcessId, TOOLTIPS_CLASSA, nullptr};
+        EnumWindows(matchwindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr ? windowtext(search.found) : std::string();
+    };
+    restat(1);
+    const bool tipped = finding.size() > 20 && waitfor([&] { return tipshown() == finding; }, std::chrono::seconds(10));
+    check(tipped, "resting on a finding that its column cuts shows it whole: " + tipshown());
+    restat(0);
+    const bool untipped = waitfor([&] { return tipshown().empty(); }, std::chrono::seconds(10));
+    check(untipped, "on a cell that fits, no tip: " + tipshown());
     closeviewer(viewer);
 }
 
@@ -525,7 +659,10 @@ int main(int argc, char** argv) {
         testcopiedviewer(viewerexe, "", "viewerplaced\\\x83\x5c", plugin, loaded);
         testcopiedviewer(viewerexe, "", "viewerplaced", plugin, loaded, "headlineview\x83\x5c.exe");
     }
-    testnames(viewerexe, list, linecount(capture(quoted(headline) + " " + quoted(list))));
+    const std::size_t lines = linecount(capture(quoted(headline) + " " + quoted(list)));
+    testnames(viewerexe, list, lines);
+    testpanes(viewerexe, argv[5], linecount(capture(quoted(headline) + " " + quoted(argv[5]))),
+              linecount(capture(quoted(headline) + " --check " + quoted(argv[5]))));
     if (argc == 7) testbiglist(viewerexe, headline, list);
     std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
     return failures == 0 ? 0 : 1;

@@ -5,6 +5,7 @@
 // program: one small function a message. Every Windows call is the ANSI
 // one, since the plug-in's text and paths are ANSI.
 #include <windows.h>
+#include <windowsx.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
@@ -45,6 +46,8 @@ constexpr char stillshowing[] = "%s; still showing %s";  // what happened to one
 constexpr char saved[] = "saved the text, %lu bytes: %s";
 constexpr char cannotsave[] = "cannot save the text: %s";
 }  // namespace words
+// The bar between the panes that the mouse drags, in pixels at 96 dpi.
+constexpr int splitterpixels = 6;
 
 struct viewer {
     HWND window = nullptr;
@@ -60,6 +63,15 @@ struct viewer {
     std::string asked;  // the list last asked for: View > Reload converts it
     std::vector<checkrow> findings;
     std::string rowbuffer;  // a row's text as the pane asks for it
+    int splittop = 0;        // where the splitter starts, under the text pane
+    int checkheight = 0;     // the check pane's height as the splitter left it; 0 until dragged
+    bool dragging = false;
+    int dragoffset = 0;  // from the splitter's top to the mouse that drags it
+    HWND tip = nullptr;  // a finding's cell, whole, when its column cuts it
+    WNDPROC checkpaneproc = nullptr;  // the check pane's own procedure, under checkpanehook
+    int tiprow = -1;  // the check pane's cell under the mouse
+    int tipcolumn = -1;
+    std::string tiptext;
 };
 viewer app;
 
@@ -113,7 +125,31 @@ void fittextcolumn() {
     SendMessageA(app.textpane, LVM_SETCOLUMNWIDTH, 0, static_cast<LPARAM>(width < least ? least : width > 32000 ? 32000 : width));
 }
 
+// Each list opens at its start in both panes, sideways too: a pane keeps its
+// sideways scroll through new rows otherwise (Wine's list view ignores
+// SB_LEFT, so it is scrolled back by as much).
+void scrolltostart(HWND pane) {
+    const int sideways = GetScrollPos(pane, SB_HORZ);
+    if (sideways != 0) SendMessageA(pane, LVM_SCROLL, static_cast<WPARAM>(static_cast<INT_PTR>(-sideways)), 0);
+}
+
+TOOLINFOA tipinfo() {
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND | TTF_TRANSPARENT;
+    tool.hwnd = app.window;
+    tool.uId = reinterpret_cast<UINT_PTR>(app.checkpane);
+    tool.lpszText = app.tiptext.data();
+    return tool;
+}
+
+void hidetip() {
+    TOOLINFOA tool = tipinfo();
+    if (app.tip != nullptr) SendMessageA(app.tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+}
+
 void clearfindings() {
+    hidetip();
     app.findings.clear();
     SendMessageA(app.checkpane, LVM_DELETEALLITEMS, 0, 0);
 }
@@ -186,6 +222,7 @@ void openlist(const std::string& path) {
     setallrows(app.textpane, 0, LVIS_SELECTED | LVIS_FOCUSED);
     SendMessageA(app.textpane, LVM_SETITEMCOUNT, app.text.rows(), 0);
     if (app.text.rows() > 0) SendMessageA(app.textpane, LVM_ENSUREVISIBLE, 0, FALSE);
+    scrolltostart(app.textpane);
     fittextcolumn();
     InvalidateRect(app.textpane, nullptr, TRUE);
     const double milliseconds = 1000.0 * static_cast<double>(stop.QuadPart - start.QuadPart) /
@@ -208,6 +245,7 @@ void oncheck() {
     SendMessageA(app.checkpane, WM_SETREDRAW, FALSE, 0);
     for (const checkrow& row : app.findings) addfindingrow(row.position, row.message, static_cast<LPARAM>(row.line));
     SendMessageA(app.checkpane, WM_SETREDRAW, TRUE, 0);
+    scrolltostart(app.checkpane);
     InvalidateRect(app.checkpane, nullptr, TRUE);
 }
 
@@ -343,6 +381,81 @@ void showfindingline(int finding) {
     SendMessageA(app.textpane, LVM_ENSUREVISIBLE, row, FALSE);
 }
 
+// The mouse over the check pane: a tip shown goes when the mouse leaves its
+// cell, and the pane is told when the mouse comes to rest.
+void ontipmove(int x, int y) {
+    LVHITTESTINFO hit = {};
+    hit.pt = {x, y};
+    SendMessageA(app.checkpane, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (hit.iItem != app.tiprow || hit.iSubItem != app.tipcolumn) hidetip();
+    app.tiprow = hit.iItem;
+    app.tipcolumn = hit.iSubItem;
+    TRACKMOUSEEVENT track = {sizeof track, TME_HOVER | TME_LEAVE, app.checkpane, HOVER_DEFAULT};
+    TrackMouseEvent(&track);
+}
+
+// The mouse at rest on a cell that its column cuts short: the cell's text
+// whole, just under it.
+void ontiphover() {
+    if (app.tiprow < 0 || app.tipcolumn < 0) return;
+    char text[4096] = {};
+    LVITEMA item = {};
+    item.iSubItem = app.tipcolumn;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(app.checkpane, LVM_GETITEMTEXTA, static_cast<WPARAM>(app.tiprow), reinterpret_cast<LPARAM>(&item));
+    const LRESULT width = SendMessageA(app.checkpane, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text));
+    const LRESULT column = SendMessageA(app.checkpane, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(app.tipcolumn), 0);
+    if (width + scaled(12) <= column) return;  // it fits, with the margins the pane draws
+    RECT cell = {};
+    cell.top = app.tipcolumn;
+    cell.left = LVIR_LABEL;
+    SendMessageA(app.checkpane, LVM_GETSUBITEMRECT, static_cast<WPARAM>(app.tiprow), reinterpret_cast<LPARAM>(&cell));
+    POINT under = {cell.left, cell.bottom};
+    ClientToScreen(app.checkpane, &under);
+    app.tiptext = text;
+    TOOLINFOA tool = tipinfo();
+    SendMessageA(app.tip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(app.tip, TTM_TRACKPOSITION, 0, MAKELPARAM(under.x, under.y));
+    SendMessageA(app.tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
+
+// The check pane's procedure: the list view's own, with the tip's mouse
+// before it.
+LRESULT CALLBACK checkpanehook(HWND pane, UINT message, WPARAM wparam, LPARAM lparam) {
+    try {
+        switch (message) {
+        case WM_MOUSEMOVE: ontipmove(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)); break;
+        case WM_MOUSEHOVER: ontiphover(); break;
+        case WM_MOUSELEAVE:
+        case WM_MOUSEWHEEL:
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+        case WM_KEYDOWN:
+        case WM_LBUTTONDOWN:
+            hidetip();
+            app.tiprow = -1;
+            break;
+        default: break;
+        }
+    } catch (const std::bad_alloc&) {
+        hidetip();
+    }
+    return CallWindowProcA(app.checkpaneproc, pane, message, wparam, lparam);
+}
+
+void maketip() {
+    app.tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
+                              0, app.window, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (app.tip == nullptr) return;
+    TOOLINFOA tool = tipinfo();
+    SendMessageA(app.tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(app.tip, TTM_SETMAXTIPWIDTH, 0, scaled(640));
+    SendMessageA(app.tip, WM_SETFONT, reinterpret_cast<WPARAM>(app.font), FALSE);
+    app.checkpaneproc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(app.checkpane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(checkpanehook)));
+}
+
 HWND makepane(int id, DWORD style) {
     HWND pane = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, 0, 0, 0, 0,
@@ -381,6 +494,7 @@ bool oncreate(HWND window) {
     app.checkpane = makepane(checkpaneid, LVS_SINGLESEL);
     addcolumn(app.checkpane, 0, "Line:Column", 90);
     addcolumn(app.checkpane, 1, "Finding (headline --check)", 900);
+    maketip();
     app.status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(statusid)), GetModuleHandleA(nullptr),
                                  nullptr);
@@ -394,16 +508,66 @@ bool oncreate(HWND window) {
     return app.textpane != nullptr && app.checkpane != nullptr && app.status != nullptr;
 }
 
-// The text pane above, the check pane below it, the status line at the foot.
-void onsize(int width, int height) {
-    SendMessageA(app.status, WM_SIZE, 0, 0);
+// The check pane's height in `room` pixels: as the splitter left it, else a
+// quarter of the room and at least 80 scaled pixels; either pane keeps 40.
+int checkpaneheight(int room) {
+    const int least = scaled(40);
+    int check = app.checkheight > 0 ? app.checkheight : room / 4 > scaled(80) ? room / 4 : scaled(80);
+    const int most = room - scaled(splitterpixels) - least;
+    if (check > most) check = most;
+    return check < least ? least : check;
+}
+
+int statusheight() {
     RECT bar;
     GetWindowRect(app.status, &bar);
-    const int room = height - (bar.bottom - bar.top);
-    const int check = room / 4 > scaled(80) ? room / 4 : scaled(80);
-    MoveWindow(app.textpane, 0, 0, width, room - check > 0 ? room - check : 0, TRUE);
-    MoveWindow(app.checkpane, 0, room - check > 0 ? room - check : 0, width, check, TRUE);
+    return bar.bottom - bar.top;
+}
+
+// The text pane above, the splitter, the check pane below it, the status
+// line at the foot.
+void onsize(int width, int height) {
+    SendMessageA(app.status, WM_SIZE, 0, 0);
+    const int room = height - statusheight();
+    const int check = checkpaneheight(room);
+    const int text = room - check - scaled(splitterpixels);
+    app.splittop = text > 0 ? text : 0;
+    MoveWindow(app.textpane, 0, 0, width, app.splittop, TRUE);
+    MoveWindow(app.checkpane, 0, app.splittop + scaled(splitterpixels), width, check, TRUE);
     if (app.text.rows() > 0) fittextcolumn();
+}
+
+// The splitter is the one part of the window's own client area that the
+// panes and the status line leave bare.
+bool onsplitter(int y) { return y >= app.splittop && y < app.splittop + scaled(splitterpixels); }
+
+bool onsetcursor(HWND over, int hit) {
+    if (over != app.window || hit != HTCLIENT) return false;
+    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZENS)));
+    return true;
+}
+
+void onbuttondown(int y) {
+    if (!onsplitter(y)) return;
+    app.dragging = true;
+    app.dragoffset = y - app.splittop;
+    SetCapture(app.window);
+}
+
+// The splitter dragged: the check pane takes the room below it.
+void onmousemove(int y) {
+    if (!app.dragging) return;
+    RECT client;
+    GetClientRect(app.window, &client);
+    app.checkheight = client.bottom - statusheight() - (y - app.dragoffset) - scaled(splitterpixels);
+    onsize(client.right, client.bottom);
+    app.checkheight = checkpaneheight(client.bottom - statusheight());
+}
+
+void onbuttonup() {
+    if (!app.dragging) return;
+    app.dragging = false;
+    ReleaseCapture();
 }
 
 void ondropfiles(HDROP drop) {
@@ -459,6 +623,13 @@ LRESULT handlemessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CREATE: return oncreate(window) ? 0 : -1;
     case WM_SIZE: onsize(LOWORD(lparam), HIWORD(lparam)); return 0;
     case WM_SETFOCUS: SetFocus(app.textpane); return 0;
+    case WM_SETCURSOR:
+        if (onsetcursor(reinterpret_cast<HWND>(wparam), LOWORD(lparam))) return TRUE;
+        return DefWindowProcA(window, message, wparam, lparam);
+    case WM_LBUTTONDOWN: onbuttondown(GET_Y_LPARAM(lparam)); return 0;
+    case WM_MOUSEMOVE: onmousemove(GET_Y_LPARAM(lparam)); return 0;
+    case WM_LBUTTONUP: onbuttonup(); return 0;
+    case WM_CAPTURECHANGED: app.dragging = false; return 0;
     case WM_DROPFILES: ondropfiles(reinterpret_cast<HDROP>(wparam)); return 0;
     case WM_COMMAND: oncommand(LOWORD(wparam)); return 0;
     case WM_NOTIFY: return onnotify(*reinterpret_cast<NMHDR*>(lparam));
@@ -500,7 +671,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     type.hInstance = instance;
     type.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     type.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);  // the splitter's, all that shows of it
     type.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
     type.lpszClassName = windowclass;
     if (!RegisterClassExA(&type)) return 1;
