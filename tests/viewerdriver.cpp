@@ -222,22 +222,25 @@ std::size_t linecount(const std::string& text) {
     return n;
 }
 
-// A WM_DROPFILES as the shell builds it: DROPFILES, then the path and an
-// empty one, in ANSI. Built in the viewer's own memory, since a handle of
-// this process means nothing there; the viewer frees it with DragFinish.
-bool dropfile(const viewerwindow& viewer, const std::string& path) {
+// A WM_DROPFILES as the shell builds it: DROPFILES, then each path ended
+// by a zero and an empty one, in ANSI. Built in the viewer's own memory,
+// since a handle of this process means nothing there; the viewer frees it
+// with DragFinish.
+bool dropfiles(const viewerwindow& viewer, const std::vector<std::string>& paths) {
     std::string block(sizeof(DROPFILES), '\0');
     DROPFILES header = {};
     header.pFiles = sizeof(DROPFILES);
     std::memcpy(block.data(), &header, sizeof header);
-    block += path;
-    block.append(2, '\0');
+    for (const std::string& path : paths) block += path + '\0';
+    block += '\0';
     void* remote = VirtualAllocEx(viewer.process.hProcess, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (remote == nullptr) return false;
     SIZE_T written = 0;
     if (!WriteProcessMemory(viewer.process.hProcess, remote, block.data(), block.size(), &written)) return false;
     return PostMessageA(viewer.window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0) != 0;
 }
+
+bool dropfile(const viewerwindow& viewer, const std::string& path) { return dropfiles(viewer, {path}); }
 
 // A list view message whose answer the viewer writes into `data`, which is
 // held in the viewer's own memory for it and read back.
@@ -345,28 +348,59 @@ std::string readfile(const std::string& path) {
     return bytes;
 }
 
-// File > Save text as, as a person answers its dialog: the file name typed,
-// then OK.
-std::string savedtext(const viewerwindow& viewer, const std::string& path) {
-    DeleteFileA(path.c_str());
-    PostMessageA(viewer.window, WM_COMMAND, IDM_SAVETEXT, 0);
+// The file dialog that the menu command `command` opens, and its file name
+// box; false when either never shows.
+bool filedialogof(const viewerwindow& viewer, int command, HWND& dialog, HWND& name) {
+    PostMessageA(viewer.window, WM_COMMAND, static_cast<WPARAM>(command), 0);
     findwindowof search = {viewer.process.dwProcessId, "#32770", nullptr};  // the dialog class
     waitfor([&] {
         EnumWindows(matchwindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr;
     }, windowwait);
-    if (search.found == nullptr) return "(no file dialog)";
-    HWND name = nullptr;
+    dialog = search.found;
+    name = nullptr;
+    if (dialog == nullptr) return false;
     waitfor([&] {
-        EnumChildWindows(search.found, firstedit, reinterpret_cast<LPARAM>(&name));
+        EnumChildWindows(dialog, firstedit, reinterpret_cast<LPARAM>(&name));
         return name != nullptr;
     }, std::chrono::seconds(30));
-    if (name == nullptr) return "(no file name box)";
+    return name != nullptr;
+}
+
+// A file dialog answered as a person does: `typed` in its file name box
+// (when not empty), then OK; the dialog is cancelled if the status line
+// does not come to hold `told`.
+void answerdialog(const viewerwindow& viewer, HWND dialog, HWND name, const std::string& typed, const std::string& told) {
     DWORD_PTR answer = 0;
-    SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_ABORTIFHUNG, 10000, &answer);
-    PostMessageA(search.found, WM_COMMAND, IDOK, 0);
-    waitfor([&] { return statustext(viewer).find("saved the text") != std::string::npos; }, statuswait);
+    if (!typed.empty())
+        SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()), SMTO_ABORTIFHUNG, 10000, &answer);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    if (!waitfor([&] { return statustext(viewer).find(told) != std::string::npos; }, std::chrono::seconds(30)))
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// File > Save text as, as a person answers its dialog: the file name typed,
+// then OK.
+std::string savedtext(const viewerwindow& viewer, const std::string& path) {
+    DeleteFileA(path.c_str());
+    HWND dialog = nullptr, name = nullptr;
+    if (!filedialogof(viewer, IDM_SAVETEXT, dialog, name)) return "(no file dialog)";
+    answerdialog(viewer, dialog, name, path, "saved the text");
     return readfile(path);
+}
+
+// File > Save text as, its proposal taken: the name it proposes, and in
+// `text` (the text expected) the text saved under that name in `folder`.
+std::string savedproposed(const viewerwindow& viewer, const std::string& folder, std::string& text) {
+    HWND dialog = nullptr, name = nullptr;
+    if (!filedialogof(viewer, IDM_SAVETEXT, dialog, name)) return "(no file dialog)";
+    const std::string proposed = windowtext(name);
+    const std::string path = folder + "\\" + proposed;
+    DeleteFileA(path.c_str());
+    answerdialog(viewer, dialog, name, "", "saved the text, " + std::to_string(text.size()) + " bytes: " + proposed);
+    text = readfile(path);
+    DeleteFileA(path.c_str());
+    return proposed;
 }
 
 // The text and check panes against the command, on one viewer: the list it
@@ -397,6 +431,10 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
           "Copy all gives headline.exe's text for the dropped " + problems);
     const std::string saved = savedtext(viewer, fullpath("viewer-saved.txt"));
     check(saved == problemstext, "File > Save text as writes headline.exe's text: " + statustext(viewer));
+    std::string proposedtext = problemstext;
+    const std::string proposed = savedproposed(viewer, problemsfull.substr(0, problemsfull.rfind('\\')), proposedtext);
+    check(proposed == "problems.headline.txt" && proposedtext == problemstext,
+          "Save text as proposes problems.headline.txt beside the list, and saves it there: " + proposed);
     // The check runs after the rows are shown: its summary comes last. The
     // command ends its lines with LF, the clipboard with CR LF.
     std::vector<std::string> findings;
@@ -423,6 +461,35 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
           "the title names the list shown: " + windowtext(viewer.window));
     check(alive(viewer), "the window is alive after the missing list");
     check(copied(viewer, IDM_COPYALL) == problemstext, "the last good text stays shown");
+    closeviewer(viewer);
+}
+
+// Two lists dropped at once: the first is shown, and the status line says
+// that only it is; then File > Open starts in its folder, where the second
+// is opened by its name alone (the viewer starts in another folder).
+void testdrops(const std::string& viewerexe, const std::string& list, std::size_t lines) {
+    CreateDirectoryA("vieweropen", nullptr);
+    const std::string first = fullpath("vieweropen\\first.txt"), second = fullpath("vieweropen\\second.txt");
+    check(CopyFileA(list.c_str(), first.c_str(), FALSE) && CopyFileA(list.c_str(), second.c_str(), FALSE),
+          "two lists copied to vieweropen");
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, "", viewer);
+    check(started, "the viewer's window appears, for two lists");
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    check(dropfiles(viewer, {first, second}), "a WM_DROPFILES of two lists is posted");
+    const std::string told = "only the first of the 2 lists dropped is opened; " + std::to_string(lines) + " lines, ";
+    const bool toldfirst = waitfor(
+        [&] { return statustext(viewer).rfind(told, 0) == 0 && endswith(statustext(viewer), ": first.txt"); }, statuswait);
+    check(toldfirst, "the status line says that only the first of two is opened: " + statustext(viewer));
+    check(windowtext(viewer.window) == "first.txt - headlineview", "the title names the first");
+    HWND dialog = nullptr, name = nullptr;
+    check(filedialogof(viewer, IDM_OPEN, dialog, name), "File > Open shows its dialog");
+    if (dialog != nullptr && name != nullptr) answerdialog(viewer, dialog, name, "second.txt", ": second.txt");
+    check(statusshows(viewer, lines, "second.txt"),
+          "File > Open starts in the last list's folder: second.txt is found there: " + statustext(viewer));
     closeviewer(viewer);
 }
 
@@ -661,6 +728,7 @@ int main(int argc, char** argv) {
     }
     const std::size_t lines = linecount(capture(quoted(headline) + " " + quoted(list)));
     testnames(viewerexe, list, lines);
+    testdrops(viewerexe, list, lines);
     testpanes(viewerexe, argv[5], linecount(capture(quoted(headline) + " " + quoted(argv[5]))),
               linecount(capture(quoted(headline) + " --check " + quoted(argv[5]))));
     if (argc == 7) testbiglist(viewerexe, headline, list);

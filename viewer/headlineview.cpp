@@ -45,7 +45,10 @@ constexpr char cannotshow[] = "cannot show it, memory ran out: %s";
 constexpr char stillshowing[] = "%s; still showing %s";  // what happened to one list, the list shown
 constexpr char saved[] = "saved the text, %lu bytes: %s";
 constexpr char cannotsave[] = "cannot save the text: %s";
+constexpr char onlyfirst[] = "only the first of the %u lists dropped is opened; %s";  // then what came of it
 }  // namespace words
+// Save text as proposes the list's name with this for its extension.
+constexpr char textextension[] = ".headline.txt";
 // The bar between the panes that the mouse drags, in pixels at 96 dpi.
 constexpr int splitterpixels = 6;
 
@@ -63,6 +66,7 @@ struct viewer {
     std::string asked;  // the list last asked for: View > Reload converts it
     std::vector<checkrow> findings;
     std::string rowbuffer;  // a row's text as the pane asks for it
+    std::string statusline;  // what the status line says
     int splittop = 0;        // where the splitter starts, under the text pane
     int checkheight = 0;     // the check pane's height as the splitter left it; 0 until dragged
     bool dragging = false;
@@ -77,7 +81,10 @@ viewer app;
 
 int scaled(int pixels) { return MulDiv(pixels, app.dpi, 96); }
 
-void setstatus(const std::string& text) { SendMessageA(app.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+void setstatus(const std::string& text) {
+    app.statusline = text;
+    SendMessageA(app.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
 
 // The text of a printf pattern and its arguments.
 std::string format(const char* pattern, ...) {
@@ -340,20 +347,44 @@ OPENFILENAMEA filedialog(char* path, DWORD size, const char* filter, DWORD flags
     return dialog;
 }
 
+// The folder of a path, without the separator after it unless it is the
+// root ("" for a name alone).
+std::string folderof(const std::string& path) {
+    const std::size_t start = headlinehost::namestart(path);
+    if (start == 0) return {};
+    return path.substr(0, start > 1 && path[start - 2] != ':' ? start - 1 : start);
+}
+
+// The name Save text as proposes: the list's, updates.headline.txt for
+// updates.txt. A '.' is never the second byte of a character.
+std::string textname(const std::string& list) {
+    std::string name = filename(list);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name + textextension;
+}
+
+// File > Open starts in the folder of the list last asked for.
 void onopen() {
     char path[MAX_PATH * 4] = {};
     OPENFILENAMEA dialog =
         filedialog(path, sizeof path, "Update lists (*.txt)\0*.txt\0All files\0*.*\0", OFN_FILEMUSTEXIST);
+    const std::string folder = folderof(app.asked);
+    if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
     if (GetOpenFileNameA(&dialog)) openlist(path);
 }
 
-// File > Save text as: the whole text as the plug-in returned it.
+// File > Save text as: the whole text as the plug-in returned it, to a name
+// proposed beside the list.
 void onsavetext() {
     if (app.shown.empty()) return;
     char path[MAX_PATH * 4] = {};
+    std::snprintf(path, sizeof path, "%s", textname(app.shown).c_str());
     OPENFILENAMEA dialog =
         filedialog(path, sizeof path, "Headline text (*.txt)\0*.txt\0All files\0*.*\0", OFN_OVERWRITEPROMPT);
     dialog.lpstrDefExt = "txt";
+    const std::string folder = folderof(app.shown);
+    if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
     if (!GetSaveFileNameA(&dialog)) return;
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
@@ -570,11 +601,15 @@ void onbuttonup() {
     ReleaseCapture();
 }
 
+// A drop of several lists opens the first, and says so.
 void ondropfiles(HDROP drop) {
     char path[MAX_PATH * 4] = {};
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
     const UINT n = DragQueryFileA(drop, 0, path, sizeof path);
     DragFinish(drop);
-    if (n > 0) openlist(std::string(path, n));
+    if (n == 0) return;
+    openlist(std::string(path, n));
+    if (count > 1) setstatus(format(words::onlyfirst, count, app.statusline.c_str()));
 }
 
 void oncommand(int id) {
