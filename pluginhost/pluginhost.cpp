@@ -120,12 +120,11 @@ bool pluginhost::askversion(std::string& version, hosterror& error) const {
         return false;
     }
     std::size_t n = 0;
-    bool read = textlength(block, length, n, error);
-    if (!read) {
-        error.fault = hostfault::badversion;
-    } else if (n == 0) {
-        read = false;
+    bool read = length != 0 && textlength(block, length, n, error);
+    if (length == 0) {
         error.fault = hostfault::emptyversion;
+    } else if (!read) {
+        error.fault = hostfault::badversion;
     } else if (const auto* text = static_cast<const char*>(GlobalLock(block))) {
         version.assign(text, n);
         GlobalUnlock(block);

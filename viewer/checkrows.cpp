@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "checkmessages.h"
+#include "listfiles.h"
 #include "reportlist.h"
 #include "systemcodepage.h"
 
@@ -25,17 +26,35 @@ private:
     std::string& error_;
 };
 
+// The list's status where the check opened it: the first asked of a read.
+std::optional<headline::liststatus>* statusread = nullptr;
+
+bool recordstatus(headline::listhandle file, headline::liststatus& status) {
+    if (!headline::pluginlistfiles.status(file, status)) return false;
+    if (statusread != nullptr && !*statusread) *statusread = status;
+    return true;
+}
+
+constexpr headline::listfileops recordinglistfiles = {headline::openlistfile, recordstatus, headline::readlistfile,
+                                                      headline::closelistfile};
+
 }  // namespace
 
-bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error) {
+bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
+               std::optional<headline::liststatus>& read) {
     rows.clear();
+    read.reset();
+    statusread = &read;
     try {
         const headline::checkcodepage page(headline::readsystemcodepage(), headline::readsystemleadbytes());
         rowlines out(rows, error);
-        if (headline::reportlist(path, page, out)) return true;
+        const bool checked = headline::reportlist(path, page, out, recordinglistfiles).has_value();
+        statusread = nullptr;
+        if (checked) return true;
     } catch (const std::bad_alloc&) {
         error = headline::describeunreadable(headline::unreadable::toolarge);
     }
+    statusread = nullptr;
     rows.clear();
     return false;
 }

@@ -7,8 +7,11 @@
 #define HEADLINE_VIEWER_CHECKROWS_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "listfile.h"
 
 namespace headlineview {
 
@@ -20,8 +23,12 @@ struct checkrow {
 
 // Checks the list at `path` under the system code page's lead bytes, as the
 // plug-in reads it. False, with `error` in the command's words, when it
-// cannot be read or memory runs out.
-bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error);
+// cannot be read or memory runs out. `read` is the list's status as the
+// check found it when it opened the list, as the plug-in takes it (from the
+// file's handle, in ticks of 100 ns): a list that changes while it is
+// checked fails the check. Empty where it could not open the list.
+bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
+               std::optional<headline::liststatus>& read);
 
 // A row as the command writes it, without the line end.
 std::string commandline(const std::string& path, const checkrow& row);
