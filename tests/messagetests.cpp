@@ -34,7 +34,7 @@ std::set<int> distinct(const std::multiset<int>& places) { return {places.begin(
 
 bool plainascii(std::string_view text) {
     for (const char c : text)
-        if (static_cast<unsigned char>(c) > 0x7E || (static_cast<unsigned char>(c) < 0x20 && c != '\n')) return false;
+        if (static_cast<unsigned char>(c) > 0x7E || (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')) return false;
     return true;
 }
 

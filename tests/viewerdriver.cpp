@@ -30,6 +30,7 @@
 
 #include "lists.h"
 #include "viewerids.h"
+#include "viewermenu.h"
 
 namespace {
 
@@ -404,6 +405,90 @@ std::string savedproposed(const viewerwindow& viewer, const std::string& folder,
     text = readfile(path);
     DeleteFileA(path.c_str());
     return proposed;
+}
+
+// UTF-8 `text` in code page 932, as the viewer's ANSI calls give it there.
+std::string in932(const std::string& text) {
+    const int n = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), n, wide.data(), n)));
+    std::string into(wide.size() * 2, '\0');
+    into.resize(static_cast<std::size_t>(WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()),
+                                                             into.data(), static_cast<int>(into.size()), nullptr,
+                                                             nullptr)));
+    return into;
+}
+
+// A menu's words: a popup's by its place on the bar, a command's by its
+// id; empty where the system cannot read that menu.
+std::string menutext(HMENU menu, UINT item, UINT by) {
+    char text[256] = {};
+    GetMenuStringA(menu, item, text, sizeof text, by);
+    return text;
+}
+
+// The menus and the status line in the language that the driver runs in,
+// the viewer started under it: English, or Japanese at code page 932.
+void testlanguage(const std::string& viewerexe, const std::string& headline, const std::string& list, bool japanese) {
+    if (japanese)
+        check(GetACP() == 932 && PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE,
+              "the driver runs at code page 932 with a Japanese UI (tests/withlanguage japanese)");
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, fullpath(list), viewer);
+    check(started, "the viewer's window appears, for its language");
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    struct shown {
+        UINT item, by;
+        const char* english;
+        const char* japanese;
+    };
+    const shown menus[] = {
+        {0, MF_BYPOSITION, "&File", "ファイル(&F)"},
+        {1, MF_BYPOSITION, "&Edit", "編集(&E)"},
+        {2, MF_BYPOSITION, "&View", "表示(&V)"},
+        {IDM_OPEN, MF_BYCOMMAND, "&Open...\tCtrl+O", "開く(&O)...\tCtrl+O"},
+        {IDM_SAVETEXT, MF_BYCOMMAND, "&Save text as...\tCtrl+S", "テキストに名前を付けて保存(&S)...\tCtrl+S"},
+        {IDM_COPYFINDINGS, MF_BYCOMMAND, "Copy &findings\tCtrl+Shift+F", "検出結果をコピー(&F)\tCtrl+Shift+F"},
+        {IDM_RELOAD, MF_BYCOMMAND, "&Reload\tF5", "再読み込み(&R)\tF5"},
+    };
+    // The window's menu is read from outside where the system lets a process
+    // read another's menus; Wine does not (ERROR_INVALID_MENU_HANDLE). The
+    // bar that the viewer builds at start is built here too, under the same
+    // language, and read.
+    HMENU outside = GetMenu(viewer.window);
+    check(outside != nullptr, "the window has a menu bar");
+    char probe[8];
+    const bool readable = GetMenuStringA(outside, 0, probe, sizeof probe, MF_BYPOSITION) > 0;
+    if (!readable) std::printf("note: the window's menu cannot be read from outside (error %lu)\n", GetLastError());
+    HMENU inside = headlineview::makemenu();
+    for (const shown& m : menus) {
+        const std::string expected = japanese ? in932(m.japanese) : m.english;
+        const std::string built = menutext(inside, m.item, m.by);
+        check(built == expected, std::string("the menu reads ") + m.english + ": " + built);
+        if (readable) check(menutext(outside, m.item, m.by) == expected, std::string("the window's menu reads ") + m.english);
+    }
+    DestroyMenu(inside);
+    const std::string lines = japanese ? in932(" 行、テキスト ") : " lines, ";
+    const std::string read = japanese ? in932(" に読み込み") : "; read at ";
+    check(waitfor([&] {
+              const std::string status = statustext(viewer);
+              return status.find(lines) != std::string::npos && status.find(read) != std::string::npos;
+          }, statuswait),
+          "the status line is in the driver's language: " + statustext(viewer));
+    // The findings copied are the command's lines, in the same language.
+    std::vector<std::string> findings, panelines;
+    check(splitlines(capture(quoted(headline) + " --check " + quoted(fullpath(list))), "\n", findings) &&
+              !findings.empty(),
+          "headline --check writes its findings");
+    const std::string warning = japanese ? in932(": 警告: ") : ": warning: ";
+    check(findings.front().find(warning) != std::string::npos, "headline --check speaks the driver's language");
+    check(waitfor([&] { return splitlines(copied(viewer, IDM_COPYFINDINGS), "\r\n", panelines) && panelines == findings; },
+                  statuswait),
+          "Copy findings gives headline --check's lines, each ended by CR LF");
+    closeviewer(viewer);
 }
 
 // The text and check panes against the command, on one viewer: the list it
@@ -1080,9 +1165,16 @@ void testsoak(const std::string& viewerexe, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--japanese") == 0) {
+        testlanguage(fullpath(argv[2]), fullpath(argv[3]), argv[4], true);
+        std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
+        return failures == 0 ? 0 : 1;
+    }
     const bool soak = argc >= 7 && std::strcmp(argv[6], "--soak") == 0;
     if (argc < 6 || argc > 8 || (argc == 7 && !soak && std::strcmp(argv[6], "--big") != 0) || (argc == 8 && !soak)) {
-        std::fputs("usage: viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big | --soak [SECONDS]]\n", stderr);
+        std::fputs("usage: viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big | --soak [SECONDS]]\n"
+                   "       viewerdriver --japanese VIEWER HEADLINE PROBLEMS\n",
+                   stderr);
         return 2;
     }
     if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0)
@@ -1095,6 +1187,7 @@ int main(int argc, char** argv) {
         std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
         return failures == 0 ? 0 : 1;
     }
+    testlanguage(viewerexe, headline, argv[5], false);
     testlists(viewerexe, headline, list, argv[5]);
     testcopiedviewer(viewerexe, list, "viewernoplugin", "", "cannot load the plug-in");
     testcopiedviewer(viewerexe, list, "viewerwrongplugin", fullpath(argv[3]), "serves \"HEADLINE/2.0\", not HEADLINE/1.0");

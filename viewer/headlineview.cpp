@@ -10,7 +10,6 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +22,17 @@
 #include "followlist.h"
 #include "hostmessages.h"
 #include "lookuplist.h"
+#include "messages.h"
 #include "pluginhost.h"
 #include "textrows.h"
+#include "viewermenu.h"
 #include "viewerids.h"
 
 namespace headlineview {
 namespace {
+
+using headline::msg;
+using headline::say;
 
 constexpr char windowclass[] = "headlineview";
 constexpr char programname[] = "headlineview";
@@ -42,13 +46,6 @@ constexpr UINT_PTR followtimer = 1;
 // version of a list that keeps changing.
 constexpr int mosttries = 3;
 
-// The words of a followed list, here for the catalog.
-constexpr char readatwords[] = "read at %02u:%02u:%02u";
-constexpr char unsteadywords[] =
-    "the list kept changing while it was converted: the text and the findings may be of different versions";
-constexpr char differwords[] =
-    "the list changed after it was converted: the text and the findings are of different versions";
-
 // A check's result, and the list's status as it read it.
 struct checked {
     bool ran = false;
@@ -58,19 +55,6 @@ struct checked {
     std::optional<headline::liststatus> read;
 };
 
-// The window's words that carry a list's name or figures, each whole, in
-// one place (printf patterns). What happened and why come first, then the
-// list's name without its folder, so that a long name cuts nothing away.
-namespace words {
-constexpr char shownone[] = "%lu line, %lu bytes of text, converted in %.1f ms; plug-in %s: %s";
-constexpr char shownmany[] = "%lu lines, %lu bytes of text, converted in %.1f ms; plug-in %s: %s";
-constexpr char cannotconvert[] = "cannot convert, %s: %s";  // why, then the list
-constexpr char cannotshow[] = "cannot show it, memory ran out: %s";
-constexpr char stillshowing[] = "%s; still showing %s";  // what happened to one list, the list shown
-constexpr char saved[] = "saved the text, %lu bytes: %s";
-constexpr char cannotsave[] = "cannot save the text: %s";
-constexpr char onlyfirst[] = "only the first of the %u lists dropped is opened; %s";  // then what came of it
-}  // namespace words
 // Save text as proposes the list's name with this for its extension.
 constexpr char textextension[] = ".headline.txt";
 // The bar between the panes that the mouse drags, in pixels at 96 dpi.
@@ -108,6 +92,7 @@ struct viewer {
     int tiprow = -1;  // the check pane's cell under the mouse
     int tipcolumn = -1;
     std::string tiptext;
+    std::string nomemory;  // what the status line says when memory runs out
 };
 viewer app;
 
@@ -116,20 +101,6 @@ int scaled(int pixels) { return MulDiv(pixels, app.dpi, 96); }
 void setstatus(const std::string& text) {
     app.statusline = text;
     SendMessageA(app.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-// The text of a printf pattern and its arguments.
-std::string format(const char* pattern, ...) {
-    std::va_list arguments;
-    va_start(arguments, pattern);
-    std::va_list again;
-    va_copy(again, arguments);
-    const int n = std::vsnprintf(nullptr, 0, pattern, arguments);
-    va_end(arguments);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, pattern, again);
-    va_end(again);
-    return text;
 }
 
 // The name in a path, found as the code page's characters, not its bytes.
@@ -199,19 +170,21 @@ void addfindingrow(const std::string& position, const std::string& message, LPAR
 }
 
 // When the shown text was read, in the status line's words.
-std::string readnote() {
-    char note[64];
-    std::snprintf(note, sizeof note, readatwords, static_cast<unsigned>(app.readat.wHour),
+std::string readtime() {
+    char time[32];
+    std::snprintf(time, sizeof time, "%02u:%02u:%02u", static_cast<unsigned>(app.readat.wHour),
                   static_cast<unsigned>(app.readat.wMinute), static_cast<unsigned>(app.readat.wSecond));
-    return note;
+    return time;
 }
 
-void addtostatus(const char* words) {
+std::string readnote() { return say(msg::readat, {readtime()}); }
+
+void addtostatus(const std::string& words) {
     const auto length = LOWORD(SendMessageA(app.status, SB_GETTEXTLENGTHA, 0, 0));
     std::string text(length + 1u, '\0');
     SendMessageA(app.status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text.data()));
     text.resize(length);
-    setstatus(text + "; " + words);
+    setstatus(say(msg::statusjoin, {text, words}));
 }
 
 // A conversion of `path` failed at `stamp`: the followed list is not tried
@@ -315,9 +288,7 @@ void showplace(const textplace& place) {
 
 // What happened to a list that is not shown, and which list still is.
 void tellnotshown(const std::string& what) {
-    setstatus(app.shown.empty() ? what
-                                : format(words::stillshowing, what.c_str(), filename(app.shown).c_str()) + ", " +
-                                      readnote());
+    setstatus(app.shown.empty() ? what : say(msg::stillshowing, {what, filename(app.shown), readtime()}));
 }
 
 // Sets the state of every row of `pane` at once, its drawing held meanwhile
@@ -339,7 +310,7 @@ void setallrows(HWND pane, UINT state, UINT mask) {
 void openlist(const std::string& path) {
     app.asked = path;
     if (!app.plugin.isopen()) {
-        tellnotshown(format(words::cannotconvert, app.pluginerror.c_str(), filename(path).c_str()));
+        tellnotshown(say(msg::cannotconvertlist, {app.pluginerror, filename(path)}));
         return;
     }
     LARGE_INTEGER frequency, start, stop;
@@ -356,7 +327,7 @@ void openlist(const std::string& path) {
         const std::string why = done == headlinehost::conversion::broken
                                     ? headline::describehosterror(error)
                                     : headline::whyunreadable(path, headlinehost::canallocateblock);
-        tellnotshown(format(words::cannotconvert, why.c_str(), filename(path).c_str()));
+        tellnotshown(say(msg::cannotconvertlist, {why, filename(path)}));
         return;
     }
     try {
@@ -364,7 +335,7 @@ void openlist(const std::string& path) {
     } catch (const std::bad_alloc&) {
         GlobalFree(converted.block);
         triedlist(path, stamp);
-        tellnotshown(format(words::cannotshow, filename(path).c_str()));
+        tellnotshown(say(msg::cannotshow, {filename(path)}));
         return;
     }
     const textplace place = path == app.shown ? takeplace() : textplace();
@@ -384,9 +355,13 @@ void openlist(const std::string& path) {
     const double milliseconds = 1000.0 * static_cast<double>(stop.QuadPart - start.QuadPart) /
                                 static_cast<double>(frequency.QuadPart);
     const auto rows = static_cast<unsigned long>(app.text.rows());
-    setstatus(format(rows == 1 ? words::shownone : words::shownmany, rows, static_cast<unsigned long>(app.text.length()),
-                     milliseconds, app.plugin.version().c_str(), filename(path).c_str()) +
-              "; " + readnote() + (app.steady ? "" : std::string("; ") + unsteadywords));
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f", milliseconds);
+    std::string status = say(msg::statusjoin, {say(msg::shown, {std::to_string(rows), std::to_string(app.text.length()),
+                                                                took, app.plugin.version(), filename(path)}),
+                                               readnote()});
+    if (!app.steady) status = say(msg::statusjoin, {status, say(msg::unsteady)});
+    setstatus(status);
     clearfindings();
     PostMessageA(app.window, checkmessage, 0, 0);
 }
@@ -431,7 +406,7 @@ void oncheck() {
     }
     app.findings = std::move(check.rows);
     if (!check.whole) {
-        addfindingrow("", "error: " + check.error, 0);
+        addfindingrow("", say(msg::errorline, {check.error}), 0);
     } else {
         SendMessageA(app.checkpane, WM_SETREDRAW, FALSE, 0);
         for (const checkrow& row : app.findings) addfindingrow(row.position, row.message, static_cast<LPARAM>(row.line));
@@ -440,14 +415,14 @@ void oncheck() {
         InvalidateRect(app.checkpane, nullptr, TRUE);
     }
     // Where the text's own reading was unsteady, the status line says so already.
-    if (app.steady && !sameversion) addtostatus(differwords);
+    if (app.steady && !sameversion) addtostatus(say(msg::differ));
 }
 
 // Bytes on the clipboard as text, exactly as given (CF_TEXT ends in a zero).
 void copytext(const char* bytes, std::size_t length) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);
     if (block == nullptr) {
-        setstatus("cannot copy: memory ran out");
+        setstatus(say(msg::copynomemory));
         return;
     }
     auto* into = static_cast<char*>(GlobalLock(block));
@@ -456,7 +431,7 @@ void copytext(const char* bytes, std::size_t length) {
     GlobalUnlock(block);
     if (!OpenClipboard(app.window)) {
         GlobalFree(block);
-        setstatus("cannot copy: the clipboard is busy");
+        setstatus(say(msg::clipboardbusy));
         return;
     }
     EmptyClipboard();
@@ -522,6 +497,19 @@ void onselectall() {
     setallrows(GetFocus() == app.checkpane ? app.checkpane : app.textpane, LVIS_SELECTED, LVIS_SELECTED);
 }
 
+// A file dialog's filter: the file type's words and *.txt, then every file.
+std::string filterof(msg type) {
+    std::string filter = say(type);
+    filter += '\0';
+    filter += "*.txt";
+    filter += '\0';
+    filter += say(msg::filterall);
+    filter += '\0';
+    filter += "*.*";
+    filter += '\0';
+    return filter;  // the string's own zero ends it twice
+}
+
 // A file dialog's settings, owned by the window, into `path`.
 OPENFILENAMEA filedialog(char* path, DWORD size, const char* filter, DWORD flags) {
     OPENFILENAMEA dialog = {};
@@ -554,8 +542,8 @@ std::string textname(const std::string& list) {
 // File > Open starts in the folder of the list last asked for.
 void onopen() {
     char path[MAX_PATH * 4] = {};
-    OPENFILENAMEA dialog =
-        filedialog(path, sizeof path, "Update lists (*.txt)\0*.txt\0All files\0*.*\0", OFN_FILEMUSTEXIST);
+    const std::string filter = filterof(msg::filterlists);
+    OPENFILENAMEA dialog = filedialog(path, sizeof path, filter.c_str(), OFN_FILEMUSTEXIST);
     const std::string folder = folderof(app.asked);
     if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
     if (GetOpenFileNameA(&dialog)) openlist(path);
@@ -567,8 +555,8 @@ void onsavetext() {
     if (app.shown.empty()) return;
     char path[MAX_PATH * 4] = {};
     std::snprintf(path, sizeof path, "%s", textname(app.shown).c_str());
-    OPENFILENAMEA dialog =
-        filedialog(path, sizeof path, "Headline text (*.txt)\0*.txt\0All files\0*.*\0", OFN_OVERWRITEPROMPT);
+    const std::string filter = filterof(msg::filtertext);
+    OPENFILENAMEA dialog = filedialog(path, sizeof path, filter.c_str(), OFN_OVERWRITEPROMPT);
     dialog.lpstrDefExt = "txt";
     const std::string folder = folderof(app.shown);
     if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
@@ -579,8 +567,8 @@ void onsavetext() {
     const bool saved = file != INVALID_HANDLE_VALUE && WriteFile(file, app.text.all().data(), length, &written, nullptr) &&
                        written == length;
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    setstatus(saved ? format(words::saved, static_cast<unsigned long>(length), filename(path).c_str())
-                    : format(words::cannotsave, filename(path).c_str()));
+    setstatus(saved ? say(msg::savedtext, {std::to_string(length), filename(path)})
+                    : say(msg::cannotsave, {filename(path)}));
 }
 
 // A finding selected: its line's headline, selected and in view.
@@ -708,10 +696,10 @@ bool oncreate(HWND window) {
     app.window = window;
     app.font = makefont();
     app.textpane = makepane(textpaneid, LVS_OWNERDATA | LVS_NOCOLUMNHEADER);
-    addcolumn(app.textpane, 0, "Headline", 600);
+    addcolumn(app.textpane, 0, say(msg::columnheadline).c_str(), 600);
     app.checkpane = makepane(checkpaneid, LVS_SINGLESEL);
-    addcolumn(app.checkpane, 0, "Line:Column", 90);
-    addcolumn(app.checkpane, 1, "Finding (headline --check)", 900);
+    addcolumn(app.checkpane, 0, say(msg::columnplace).c_str(), 90);
+    addcolumn(app.checkpane, 1, say(msg::columnfinding).c_str(), 900);
     maketip();
     app.status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(statusid)), GetModuleHandleA(nullptr),
@@ -721,7 +709,7 @@ bool oncreate(HWND window) {
     SetTimer(window, followtimer, followtick, nullptr);
     headlinehost::hosterror error;
     if (app.plugin.start(headlinehost::pluginbesideprogram(), programname, error)) {
-        setstatus("plug-in " + app.plugin.version() + ": open an update list (File > Open, or drop it here)");
+        setstatus(say(msg::viewerready, {app.plugin.version()}));
     } else {
         app.pluginerror = headline::describehosterror(error);
         setstatus(app.pluginerror);
@@ -799,7 +787,7 @@ void ondropfiles(HDROP drop) {
     DragFinish(drop);
     if (n == 0) return;
     openlist(std::string(path, n));
-    if (count > 1) setstatus(format(words::onlyfirst, count, app.statusline.c_str()));
+    if (count > 1) setstatus(say(msg::onlyfirst, {std::to_string(count), app.statusline}));
 }
 
 void oncommand(int id) {
@@ -882,7 +870,8 @@ LRESULT CALLBACK windowproc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     try {
         return handlemessage(window, message, wparam, lparam);
     } catch (const std::bad_alloc&) {
-        SendMessageA(app.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("memory ran out; the text shown stays"));
+        // The words were had at start: saying them now could need memory.
+        SendMessageA(app.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(app.nomemory.c_str()));
         return 0;
     }
 }
@@ -909,14 +898,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     type.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     type.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);  // the splitter's, all that shows of it
-    type.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
     type.lpszClassName = windowclass;
     if (!RegisterClassExA(&type)) return 1;
     HDC screen = GetDC(nullptr);
     app.dpi = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
+    app.nomemory = say(msg::memorytextstays);
     HWND window = CreateWindowExA(0, windowclass, programname, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  scaled(800), scaled(560), nullptr, nullptr, instance, nullptr);
+                                  scaled(800), scaled(560), nullptr, makemenu(), instance, nullptr);
     if (window == nullptr) return 1;
     ShowWindow(window, show);
     UpdateWindow(window);

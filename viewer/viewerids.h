@@ -1,9 +1,8 @@
 /* The menu commands of headlineview and their accelerators, shared by the
- * resource script and the window's code. */
+ * resource script and the window's code, which builds the menus. */
 #ifndef HEADLINE_VIEWER_VIEWERIDS_H
 #define HEADLINE_VIEWER_VIEWERIDS_H
 
-#define IDR_MAINMENU 100
 #define IDR_ACCELERATORS 101
 
 #define IDM_OPEN 1001
