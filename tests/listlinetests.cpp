@@ -114,7 +114,8 @@ TEST(splitpieces, tellsthefieldstheheadlinekeeps) {
     // A lone lead byte that ends the text makes no field; in a longer field
     // it is the field's.
     EXPECT_EQ(piecesof("A\tB\t\x83\r\n", cp932),
-              (pieces{"field:1:kept:A", "tabs:0:-:\t", "field:2:-:B", "tabs:0:-:\t", "field:3:-:\x83", "tail:0:-:\r\n"}));
+              (pieces{"field:1:kept:A", "tabs:0:-:\t", "field:2:-:B", "tabs:0:-:\t", "field:3:-:\x83",
+                      "tail:0:-:\r\n"}));
     EXPECT_EQ(piecesof("A\tB\tC\x83", cp932),
               (pieces{"field:1:kept:A", "tabs:0:-:\t", "field:2:-:B", "tabs:0:-:\t", "field:3:kept:C\x83"}));
     EXPECT_EQ(piecesof(std::string("A\0\tB", 4), cp932), (pieces{"field:1:kept:A", std::string("tail:0:-:\0\tB", 12)}));
@@ -140,7 +141,8 @@ TEST(characterstart, findsthecharacterabytefallsin) {
 TEST(splitpieces, cutsakeptfieldasthecheckdoes) {
     const std::size_t room = headline::maxfieldlength;
     const std::string plain(room + 1, 'x');
-    EXPECT_EQ(piecesof(plain, cp932), (std::vector<std::string>{"field:1:kept:" + plain.substr(0, room), "field:1:-:x"}));
+    EXPECT_EQ(piecesof(plain, cp932),
+              (std::vector<std::string>{"field:1:kept:" + plain.substr(0, room), "field:1:-:x"}));
     // A double-byte character across the cut is left out whole.
     const std::string across = std::string(room - 1, 'x') + "\x83\x40";
     EXPECT_EQ(piecesof(across, cp932),

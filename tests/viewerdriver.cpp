@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,6 +227,84 @@ std::string filename(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A block of the viewer's memory, for the list view's messages, whose
+// pointers the system does not carry from one process to another.
+class viewermemory {
+public:
+    viewermemory(const viewerwindow& viewer, std::size_t size)
+        : process_(viewer.process.hProcess),
+          at_(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+    ~viewermemory() {
+        if (at_ != nullptr) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    }
+    viewermemory(const viewermemory&) = delete;
+    viewermemory& operator=(const viewermemory&) = delete;
+    char* at() const { return static_cast<char*>(at_); }
+    bool put(std::size_t offset, const void* from, std::size_t size) const {
+        SIZE_T n = 0;
+        return at_ != nullptr && WriteProcessMemory(process_, at() + offset, from, size, &n) && n == size;
+    }
+    bool get(std::size_t offset, void* into, std::size_t size) const {
+        SIZE_T n = 0;
+        return at_ != nullptr && ReadProcessMemory(process_, at() + offset, into, size, &n) && n == size;
+    }
+
+private:
+    HANDLE process_;
+    void* at_;
+};
+
+// The text of row `row`'s column `column` in a pane of the viewer.
+std::string itemtext(const viewerwindow& viewer, HWND pane, int row, int column) {
+    constexpr std::size_t room = 1024;
+    viewermemory block(viewer, sizeof(LVITEMA) + room);
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = block.at() + sizeof item;
+    item.cchTextMax = room;
+    if (!block.put(0, &item, sizeof item)) return "(no memory in the viewer)";
+    DWORD_PTR n = 0;
+    SendMessageTimeoutA(pane, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(block.at()),
+                        SMTO_ABORTIFHUNG, 10000, &n);
+    std::string text(room, '\0');
+    if (!block.get(sizeof item, text.data(), room)) return "(unread)";
+    return text.substr(0, text.find('\0'));
+}
+
+// Selects row `row` of a pane, as a click on it would.
+bool selectrow(const viewerwindow& viewer, HWND pane, int row) {
+    viewermemory block(viewer, sizeof(LVITEMA));
+    LVITEMA item = {};
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    DWORD_PTR answer = 0;
+    return block.put(0, &item, sizeof item) &&
+           SendMessageTimeoutA(pane, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(block.at()),
+                               SMTO_ABORTIFHUNG, 10000, &answer) != 0;
+}
+
+// The line pane's line, its bytes as they are (up to 64 KiB), which it
+// copies into the viewer's memory; under 932 WM_GETTEXT between processes
+// would pass them through the code page.
+std::string panebytes(const viewerwindow& viewer, HWND pane) {
+    constexpr std::size_t room = 1 << 16;
+    viewermemory block(viewer, room);
+    DWORD_PTR n = 0;
+    if (block.at() == nullptr ||
+        !SendMessageTimeoutA(pane, LINEPANE_GETBYTES, room, reinterpret_cast<LPARAM>(block.at()), SMTO_ABORTIFHUNG,
+                             10000, &n) ||
+        n > room)
+        return "(no answer)";
+    std::string bytes(n, '\0');
+    return block.get(0, bytes.data(), n) ? bytes : "(unread)";
+}
+
+// The byte column the line pane marks, 0 for none.
+std::size_t panemark(HWND pane) {
+    DWORD_PTR column = 0;
+    SendMessageTimeoutA(pane, LINEPANE_GETMARK, 0, 0, SMTO_ABORTIFHUNG, 10000, &column);
+    return column;
+}
+
 // Closes the window as File > Exit does; the process must end by itself.
 void closeviewer(viewerwindow& viewer) {
     if (viewer.window != nullptr) PostMessageA(viewer.window, WM_COMMAND, IDM_EXIT, 0);
@@ -255,6 +334,65 @@ std::string readfile(const std::string& path) {
         std::fclose(file);
     }
     return bytes;
+}
+
+// Line `line` (from 1) of a list's bytes, without its LF: as the check
+// numbers lines.
+std::string listline(const std::string& list, int line) {
+    std::size_t at = 0;
+    for (int n = 1; n < line && at != std::string::npos; ++n) {
+        at = list.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return "(no such line)";
+    return list.substr(at, list.find('\n', at) - at);
+}
+
+// The line pane on examples/problems.txt, its check shown: a headline row
+// selected shows its list line, byte for byte; a finding selected shows
+// its line, and the check pane gives its place in characters as well, the
+// way the code page divides the line (932: a lead byte and the byte after
+// it are one character; 1252 has none).
+void testlinepane(const viewerwindow& viewer, const std::string& problems) {
+    HWND pane = GetDlgItem(viewer.window, 4);
+    check(pane != nullptr, "the window has a line pane");
+    const std::string list = readfile(problems);
+    // Row 2 (index 1): a TAB after a lead byte, which the pane keeps as it is.
+    const std::string second = listline(list, 2);
+    check(selectrow(viewer, viewer.textpane, 1) &&
+              waitfor([&] { return panebytes(viewer, pane) == second; }, std::chrono::seconds(10)),
+          "the second headline row shows the list's second line: " + panebytes(viewer, pane));
+    check(panemark(pane) == 0, "with no place marked");
+    struct place {
+        const char* position;  // as headline --check gives it
+        const char* shown;     // in the check pane
+        int line;
+        std::size_t column;
+    };
+    // Line 3's CR at byte 44 ends its text under either code page; line
+    // 6's lead byte 0x83 before a space is a finding under 932 only; line
+    // 4 lacks a field at its end.
+    const place at932[] = {
+        {"3:44", "3:44 (char 37)", 3, 44}, {"6:48", "6:48 (char 41)", 6, 48}, {"4:45", "4:45 (char 40)", 4, 45}};
+    const place at1252[] = {{"3:44", "3:44 (char 44)", 3, 44}, {"4:45", "4:45 (char 45)", 4, 45}};
+    const bool japanese = GetACP() == 932;
+    const place* first = japanese ? at932 : at1252;
+    const place* last = japanese ? std::end(at932) : std::end(at1252);
+    const int rows = rowcount(viewer.checkpane);
+    for (const place* p = first; p != last; ++p) {
+        int row = 0;
+        while (row < rows && itemtext(viewer, viewer.checkpane, row, 0).rfind(std::string(p->position) + " ", 0) != 0)
+            ++row;
+        check(row < rows, std::string("the check pane has a finding at ") + p->position);
+        if (row == rows) continue;
+        const std::string shown = itemtext(viewer, viewer.checkpane, row, 0);
+        check(shown == p->shown, std::string("its place in characters: ") + shown + ", not " + p->shown);
+        const std::string line = listline(list, p->line);
+        check(selectrow(viewer, viewer.checkpane, row) &&
+                  waitfor([&] { return panebytes(viewer, pane) == line; }, std::chrono::seconds(10)),
+              "selecting it shows its list line: " + panebytes(viewer, pane));
+        check(panemark(pane) == p->column, "and marks its place: byte " + std::to_string(panemark(pane)));
+    }
 }
 
 // File > Save text as, as a person answers its dialog: the file name typed,
@@ -321,6 +459,8 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
     check(!findings.empty() && splitlines(pane, "\r\n", panelines) && panelines == findings,
           "Copy findings gives headline --check's lines, each ended by CR LF:\n" + pane);
     check(rowcount(viewer.checkpane) == static_cast<int>(findings.size()), "a check pane row for each line");
+    testlinepane(viewer, problems);
+    check(copied(viewer, IDM_COPYFINDINGS) == pane, "Copy findings still gives the command's lines, places in bytes");
 
     // A missing list is told; the text shown stays.
     check(dropfile(viewer, fullpath("no-such-list.txt")), "a WM_DROPFILES of a missing list is posted");

@@ -10,18 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "listlines.h"
+
 namespace headlineview {
 
 struct checkrow {
     std::string position;  // "LINE:COLUMN", empty for the note and the summary
     std::string message;
     std::uint64_t line = 0;  // of the list, from 1; 0 for the note and the summary
+    std::uint64_t column = 0;  // in bytes, from 1
 };
 
 // Checks the list at `path` under the system code page's lead bytes, as the
 // plug-in reads it. False, with `error` in the command's words, when it
 // cannot be read or memory runs out.
 bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error);
+// The same, keeping in `lines` the list's bytes as the check read them,
+// for the line pane: the lines of the very version the findings are of.
+// `lines` is left empty where the check fails, or the list's lines cannot
+// be indexed (4 GiB or more, or no memory for the index).
+bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error, listlines& lines);
 
 // A row as the command writes it, without the line end.
 std::string commandline(const std::string& path, const checkrow& row);

@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "checkrows.h"
+#include "linepane.h"
+#include "listlines.h"
 #include "lookuplist.h"
 #include "pluginhost.h"
+#include "systemcodepage.h"
 #include "textrows.h"
 #include "viewerids.h"
 
@@ -32,6 +35,7 @@ constexpr UINT checkmessage = WM_APP + 1;
 constexpr int textpaneid = 1;
 constexpr int checkpaneid = 2;
 constexpr int statusid = 3;
+constexpr int linepaneid = 4;
 
 struct viewer {
     HWND window = nullptr;
@@ -47,6 +51,10 @@ struct viewer {
     std::string asked;  // the list last asked for: View > Reload converts it
     std::vector<checkrow> findings;
     std::string rowbuffer;  // a row's text as the pane asks for it
+    HWND linepane = nullptr;  // the selected row's line of the list
+    headline::leadbyteset lead;
+    listlines lines;        // the list as the check read it: the findings' version
+    std::string linesnote;  // why no line can be shown, where none can
 };
 viewer app;
 
@@ -75,6 +83,27 @@ void fittextcolumn() {
     GetClientRect(app.textpane, &client);
     const long long least = client.right - client.left;
     SendMessageA(app.textpane, LVM_SETCOLUMNWIDTH, 0, static_cast<LPARAM>(width < least ? least : width > 32000 ? 32000 : width));
+}
+
+// The text's lines, until its check has read them.
+void forgetlines() {
+    app.lines.release();
+    app.linesnote = checkpending();
+    showlinenote(app.linepane, app.linesnote);
+}
+
+// Row `row`'s line of the list, byte `column` marked (0: none).
+void showrowline(std::size_t row, std::uint64_t column) {
+    if (!app.linesnote.empty())
+        showlinenote(app.linepane, app.linesnote);
+    else
+        showlistline(app.linepane, app.lines, row + 1, column);
+}
+
+// A finding's place as the check pane shows it: in characters as well.
+std::string findingplace(const checkrow& row) {
+    if (row.line == 0 || !app.lines.has(row.line)) return row.position;
+    return placewithcharacter(row.position, charactercolumn(app.lines.line(row.line), row.column, app.lead));
 }
 
 void clearfindings() {
@@ -137,6 +166,7 @@ void openlist(const std::string& path) {
     if (app.text.rows() > 0) SendMessageA(app.textpane, LVM_ENSUREVISIBLE, 0, FALSE);
     fittextcolumn();
     InvalidateRect(app.textpane, nullptr, TRUE);
+    forgetlines();
     const double milliseconds = 1000.0 * static_cast<double>(stop.QuadPart - start.QuadPart) /
                                 static_cast<double>(frequency.QuadPart);
     char figures[160];
@@ -152,12 +182,16 @@ void openlist(const std::string& path) {
 void oncheck() {
     clearfindings();
     std::string error;
-    if (!checkrows(app.shown, app.findings, error)) {
+    const bool checked = checkrows(app.shown, app.findings, error, app.lines);
+    app.linesnote = !checked ? checknotread() : app.lines.lines() == 0 && app.text.rows() > 0 ? linesnotindexed() : "";
+    showlinenote(app.linepane, app.linesnote);
+    if (!checked) {
         addfindingrow("", "error: " + error, 0);
         return;
     }
     SendMessageA(app.checkpane, WM_SETREDRAW, FALSE, 0);
-    for (const checkrow& row : app.findings) addfindingrow(row.position, row.message, static_cast<LPARAM>(row.line));
+    for (const checkrow& row : app.findings)
+        addfindingrow(findingplace(row), row.message, static_cast<LPARAM>(row.line));
     SendMessageA(app.checkpane, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(app.checkpane, nullptr, TRUE);
 }
@@ -277,13 +311,17 @@ void showfindingline(int finding) {
     item.iItem = finding;
     if (!SendMessageA(app.checkpane, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) || item.lParam <= 0) return;
     const auto row = static_cast<std::size_t>(item.lParam) - 1;
-    if (row >= app.text.rows()) return;
-    LVITEMA state = {};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(app.textpane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(app.textpane, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
-    SendMessageA(app.textpane, LVM_ENSUREVISIBLE, row, FALSE);
+    if (row < app.text.rows()) {
+        LVITEMA state = {};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(app.textpane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(app.textpane, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+        SendMessageA(app.textpane, LVM_ENSUREVISIBLE, row, FALSE);
+    }
+    // After the row's own selection, which shows its line unmarked.
+    const auto at = static_cast<std::size_t>(finding);
+    if (at < app.findings.size()) showrowline(row, app.findings[at].column);
 }
 
 HWND makepane(int id, DWORD style) {
@@ -322,30 +360,37 @@ bool oncreate(HWND window) {
     app.textpane = makepane(textpaneid, LVS_OWNERDATA | LVS_NOCOLUMNHEADER);
     addcolumn(app.textpane, 0, "Headline", 600);
     app.checkpane = makepane(checkpaneid, LVS_SINGLESEL);
-    addcolumn(app.checkpane, 0, "Line:Column", 90);
+    addcolumn(app.checkpane, 0, "Line:Column", 130);
     addcolumn(app.checkpane, 1, "Finding (headline --check)", 900);
     app.status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(statusid)), GetModuleHandleA(nullptr),
                                  nullptr);
     SendMessageA(app.status, WM_SETFONT, reinterpret_cast<WPARAM>(app.font), FALSE);
+    app.lead = headline::readsystemleadbytes();
+    if (registerlinepane(GetModuleHandleA(nullptr))) app.linepane = makelinepane(window, linepaneid, app.font);
+    showlinenote(app.linepane, nolineselected());
     DragAcceptFiles(window, TRUE);
     if (app.plugin.start(headlinehost::pluginbesideprogram(), programname, app.pluginerror)) {
         setstatus("plug-in " + app.plugin.version() + ": open an update list (File > Open, or drop it here)");
     } else {
         setstatus(app.pluginerror);
     }
-    return app.textpane != nullptr && app.checkpane != nullptr && app.status != nullptr;
+    return app.textpane != nullptr && app.checkpane != nullptr && app.status != nullptr && app.linepane != nullptr;
 }
 
-// The text pane above, the check pane below it, the status line at the foot.
+// The text pane above, the line pane and the check pane below it, the
+// status line at the foot.
 void onsize(int width, int height) {
     SendMessageA(app.status, WM_SIZE, 0, 0);
     RECT bar;
     GetWindowRect(app.status, &bar);
     const int room = height - (bar.bottom - bar.top);
     const int check = room / 4 > scaled(80) ? room / 4 : scaled(80);
-    MoveWindow(app.textpane, 0, 0, width, room - check > 0 ? room - check : 0, TRUE);
-    MoveWindow(app.checkpane, 0, room - check > 0 ? room - check : 0, width, check, TRUE);
+    const int line = linepaneheight(app.linepane);
+    const int text = room - check - line > 0 ? room - check - line : 0;
+    MoveWindow(app.textpane, 0, 0, width, text, TRUE);
+    MoveWindow(app.linepane, 0, text, width, line, TRUE);
+    MoveWindow(app.checkpane, 0, text + line, width, check, TRUE);
     if (app.text.rows() > 0) fittextcolumn();
 }
 
@@ -383,6 +428,10 @@ void ongetdispinfo(NMLVDISPINFOA& info) {
 LRESULT onnotify(NMHDR& header) {
     if (header.idFrom == textpaneid && header.code == LVN_GETDISPINFOA) {
         ongetdispinfo(reinterpret_cast<NMLVDISPINFOA&>(header));
+    } else if (header.idFrom == textpaneid && header.code == LVN_ITEMCHANGED) {
+        const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
+        if (change.iItem >= 0 && (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED))
+            showrowline(static_cast<std::size_t>(change.iItem), 0);
     } else if (header.idFrom == checkpaneid && header.code == LVN_ITEMCHANGED) {
         const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
         if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) showfindingline(change.iItem);
