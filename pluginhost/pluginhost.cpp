@@ -113,12 +113,11 @@ bool pluginhost::askversion(std::string& version, std::string& error) const {
     }
     std::size_t n = 0;
     std::string why;
-    bool read = textlength(block, length, n, why);
-    if (!read) {
-        error = "the plug-in " + path_ + " gave its interface version with " + why;
-    } else if (n == 0) {
-        read = false;
+    bool read = length != 0 && textlength(block, length, n, why);
+    if (length == 0) {
         error = "the plug-in " + path_ + " gave an empty interface version";
+    } else if (!read) {
+        error = "the plug-in " + path_ + " gave its interface version with " + why;
     } else if (const auto* text = static_cast<const char*>(GlobalLock(block))) {
         version.assign(text, n);
         GlobalUnlock(block);

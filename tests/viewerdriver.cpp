@@ -3,8 +3,10 @@
 // gives: the status line's text, the panes' row counts, and what the Edit
 // menu's commands put on the clipboard. Expected texts come from
 // headline.exe, run on the same lists.
-//   viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big]
+//   viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big | --soak [SECONDS]]
 // FAKEPLUGIN: a DLL with the four exports that serves another version.
+// --soak runs only the soak, by hand: a followed list rewritten every
+// second for SECONDS (300), with the viewer's counters.
 // LIST and PROBLEMS are update lists, as the command is given them (the
 // check's lines name the list so); --big also opens a 64 MiB realistic
 // list and reads its last row. Needs a display: under Wine, an X server
@@ -13,9 +15,13 @@
 #include <commctrl.h>
 #include <psapi.h>
 #include <shlobj.h>
+#include <winternl.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -145,12 +151,19 @@ std::string windowtext(HWND window) {
 
 std::string statustext(const viewerwindow& viewer) { return windowtext(viewer.status); }
 
-bool statusstarts(const viewerwindow& viewer, const std::string& start) {
-    return waitfor([&] { return statustext(viewer).rfind(start, 0) == 0; }, statuswait);
-}
-
 bool statushas(const viewerwindow& viewer, const std::string& part) {
     return waitfor([&] { return statustext(viewer).find(part) != std::string::npos; }, statuswait);
+}
+
+// Whether `status` is the status line of a list shown: its lines first,
+// then its name, then when it was read.
+bool statusof(const std::string& status, std::size_t lines, const std::string& name) {
+    const std::string start = std::to_string(lines) + (lines == 1 ? " line, " : " lines, ");
+    return status.rfind(start, 0) == 0 && status.find(": " + name + "; read at ") != std::string::npos;
+}
+
+bool statusshows(const viewerwindow& viewer, std::size_t lines, const std::string& name) {
+    return waitfor([&] { return statusof(statustext(viewer), lines, name); }, statuswait);
 }
 
 int rowcount(HWND pane) { return static_cast<int>(SendMessageA(pane, LVM_GETITEMCOUNT, 0, 0)); }
@@ -159,14 +172,28 @@ bool openclipboard() {
     return waitfor([] { return OpenClipboard(nullptr) != 0; }, std::chrono::seconds(10));
 }
 
+long long millisecondssince(clock::time_point start) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
+}
+
+// Runs the menu command `command` in the viewer, waiting until it is done;
+// the milliseconds it took.
+long long runcommand(const viewerwindow& viewer, int command) {
+    const auto start = clock::now();
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(viewer.window, WM_COMMAND, static_cast<WPARAM>(command), 0, SMTO_ABORTIFHUNG, 120000, &answer);
+    return millisecondssince(start);
+}
+
 // The clipboard's text after the viewer ran the menu command `command`
-// (empty first, so that nothing older passes for it).
-std::string copied(const viewerwindow& viewer, int command) {
+// (empty first, so that nothing older passes for it); `took` gets the
+// milliseconds the command took.
+std::string copied(const viewerwindow& viewer, int command, long long* took = nullptr) {
     if (!openclipboard()) return "(the clipboard stays busy)";
     EmptyClipboard();
     CloseClipboard();
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutA(viewer.window, WM_COMMAND, static_cast<WPARAM>(command), 0, SMTO_ABORTIFHUNG, 60000, &answer);
+    const long long ran = runcommand(viewer, command);
+    if (took != nullptr) *took = ran;
     if (!openclipboard()) return "(the clipboard stays busy)";
     std::string text;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
@@ -199,21 +226,88 @@ std::size_t linecount(const std::string& text) {
     return n;
 }
 
-// A WM_DROPFILES as the shell builds it: DROPFILES, then the path and an
-// empty one, in ANSI. Built in the viewer's own memory, since a handle of
-// this process means nothing there; the viewer frees it with DragFinish.
-bool dropfile(const viewerwindow& viewer, const std::string& path) {
+// A WM_DROPFILES as the shell builds it: DROPFILES, then each path ended
+// by a zero and an empty one, in ANSI. Built in the viewer's own memory,
+// since a handle of this process means nothing there; the viewer frees it
+// with DragFinish.
+bool dropfiles(const viewerwindow& viewer, const std::vector<std::string>& paths) {
     std::string block(sizeof(DROPFILES), '\0');
     DROPFILES header = {};
     header.pFiles = sizeof(DROPFILES);
     std::memcpy(block.data(), &header, sizeof header);
-    block += path;
-    block.append(2, '\0');
+    for (const std::string& path : paths) block += path + '\0';
+    block += '\0';
     void* remote = VirtualAllocEx(viewer.process.hProcess, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (remote == nullptr) return false;
     SIZE_T written = 0;
     if (!WriteProcessMemory(viewer.process.hProcess, remote, block.data(), block.size(), &written)) return false;
     return PostMessageA(viewer.window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0) != 0;
+}
+
+bool dropfile(const viewerwindow& viewer, const std::string& path) { return dropfiles(viewer, {path}); }
+
+// A list view message whose answer the viewer writes into `data`, which is
+// held in the viewer's own memory for it and read back.
+template <class T>
+bool askpane(const viewerwindow& viewer, HWND pane, UINT message, WPARAM wparam, T& data) {
+    void* remote = VirtualAllocEx(viewer.process.hProcess, nullptr, sizeof data, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr) return false;
+    SIZE_T n = 0;
+    DWORD_PTR answer = 0;
+    const bool asked =
+        WriteProcessMemory(viewer.process.hProcess, remote, &data, sizeof data, &n) &&
+        SendMessageTimeoutA(pane, message, wparam, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 10000, &answer) &&
+        answer != 0 && ReadProcessMemory(viewer.process.hProcess, remote, &data, sizeof data, &n);
+    VirtualFreeEx(viewer.process.hProcess, remote, 0, MEM_RELEASE);
+    return asked;
+}
+
+// Where a pane's first row starts sideways: 0 at the pane's start, less
+// when the pane is scrolled to the right.
+long rowleft(const viewerwindow& viewer, HWND pane) {
+    RECT row = {};
+    row.left = LVIR_BOUNDS;
+    return askpane(viewer, pane, LVM_GETITEMRECT, 0, row) ? row.left : 1;
+}
+
+// A cell of the check pane, in the pane's client coordinates.
+RECT cellrect(const viewerwindow& viewer, int row, int column) {
+    RECT cell = {};
+    cell.top = column;
+    cell.left = LVIR_LABEL;
+    if (!askpane(viewer, viewer.checkpane, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), cell)) return {};
+    return cell;
+}
+
+// A cell's whole text, as the check pane holds it.
+std::string celltext(const viewerwindow& viewer, int row, int column) {
+    struct cell {
+        LVITEMA item;
+        char text[4096];
+    } asked = {};
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(viewer.process.hProcess, nullptr, sizeof asked, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (remote == nullptr) return {};
+    asked.item.iSubItem = column;
+    asked.item.pszText = remote + offsetof(cell, text);
+    asked.item.cchTextMax = sizeof asked.text;
+    SIZE_T n = 0;
+    DWORD_PTR answer = 0;
+    if (WriteProcessMemory(viewer.process.hProcess, remote, &asked, sizeof asked, &n))
+        SendMessageTimeoutA(viewer.checkpane, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
+                            SMTO_ABORTIFHUNG, 10000, &answer);
+    const bool read = ReadProcessMemory(viewer.process.hProcess, remote, &asked, sizeof asked, &n);
+    VirtualFreeEx(viewer.process.hProcess, remote, 0, MEM_RELEASE);
+    asked.text[sizeof asked.text - 1] = 0;
+    return read && answer > 0 ? std::string(asked.text) : std::string();
+}
+
+// A child window's place in the viewer's client area.
+RECT childrect(const viewerwindow& viewer, HWND child) {
+    RECT place = {};
+    GetWindowRect(child, &place);
+    MapWindowPoints(HWND_DESKTOP, viewer.window, reinterpret_cast<POINT*>(&place), 2);
+    return place;
 }
 
 std::string fullpath(const std::string& path) {
@@ -227,59 +321,11 @@ std::string filename(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A block of the viewer's memory, for the list view's messages, whose
-// pointers the system does not carry from one process to another.
-class viewermemory {
-public:
-    viewermemory(const viewerwindow& viewer, std::size_t size)
-        : process_(viewer.process.hProcess),
-          at_(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
-    ~viewermemory() {
-        if (at_ != nullptr) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
-    }
-    viewermemory(const viewermemory&) = delete;
-    viewermemory& operator=(const viewermemory&) = delete;
-    char* at() const { return static_cast<char*>(at_); }
-    bool put(std::size_t offset, const void* from, std::size_t size) const {
-        SIZE_T n = 0;
-        return at_ != nullptr && WriteProcessMemory(process_, at() + offset, from, size, &n) && n == size;
-    }
-    bool get(std::size_t offset, void* into, std::size_t size) const {
-        SIZE_T n = 0;
-        return at_ != nullptr && ReadProcessMemory(process_, at() + offset, into, size, &n) && n == size;
-    }
-
-private:
-    HANDLE process_;
-    void* at_;
-};
-
-// The text of row `row`'s column `column` in a pane of the viewer.
-std::string itemtext(const viewerwindow& viewer, HWND pane, int row, int column) {
-    constexpr std::size_t room = 1024;
-    viewermemory block(viewer, sizeof(LVITEMA) + room);
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = block.at() + sizeof item;
-    item.cchTextMax = room;
-    if (!block.put(0, &item, sizeof item)) return "(no memory in the viewer)";
-    DWORD_PTR n = 0;
-    SendMessageTimeoutA(pane, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(block.at()),
-                        SMTO_ABORTIFHUNG, 10000, &n);
-    std::string text(room, '\0');
-    if (!block.get(sizeof item, text.data(), room)) return "(unread)";
-    return text.substr(0, text.find('\0'));
-}
-
 // Selects row `row` of a pane, as a click on it would.
 bool selectrow(const viewerwindow& viewer, HWND pane, int row) {
-    viewermemory block(viewer, sizeof(LVITEMA));
     LVITEMA item = {};
     item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    DWORD_PTR answer = 0;
-    return block.put(0, &item, sizeof item) &&
-           SendMessageTimeoutA(pane, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(block.at()),
-                               SMTO_ABORTIFHUNG, 10000, &answer) != 0;
+    return askpane(viewer, pane, LVM_SETITEMSTATE, static_cast<WPARAM>(row), item);
 }
 
 // The line pane's line, its bytes as they are (up to 64 KiB), which it
@@ -287,15 +333,21 @@ bool selectrow(const viewerwindow& viewer, HWND pane, int row) {
 // would pass them through the code page.
 std::string panebytes(const viewerwindow& viewer, HWND pane) {
     constexpr std::size_t room = 1 << 16;
-    viewermemory block(viewer, room);
+    void* remote = VirtualAllocEx(viewer.process.hProcess, nullptr, room, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr) return "(no memory in the viewer)";
     DWORD_PTR n = 0;
-    if (block.at() == nullptr ||
-        !SendMessageTimeoutA(pane, LINEPANE_GETBYTES, room, reinterpret_cast<LPARAM>(block.at()), SMTO_ABORTIFHUNG,
-                             10000, &n) ||
-        n > room)
-        return "(no answer)";
-    std::string bytes(n, '\0');
-    return block.get(0, bytes.data(), n) ? bytes : "(unread)";
+    std::string bytes;
+    SIZE_T read = 0;
+    if (SendMessageTimeoutA(pane, LINEPANE_GETBYTES, room, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 10000,
+                            &n) &&
+        n <= room) {
+        bytes.resize(n);
+        if (!ReadProcessMemory(viewer.process.hProcess, remote, bytes.data(), n, &read) || read != n) bytes = "(unread)";
+    } else {
+        bytes = "(no answer)";
+    }
+    VirtualFreeEx(viewer.process.hProcess, remote, 0, MEM_RELEASE);
+    return bytes;
 }
 
 // The byte column the line pane marks, 0 for none.
@@ -381,11 +433,11 @@ void testlinepane(const viewerwindow& viewer, const std::string& problems) {
     const int rows = rowcount(viewer.checkpane);
     for (const place* p = first; p != last; ++p) {
         int row = 0;
-        while (row < rows && itemtext(viewer, viewer.checkpane, row, 0).rfind(std::string(p->position) + " ", 0) != 0)
+        while (row < rows && celltext(viewer, row, 0).rfind(std::string(p->position) + " ", 0) != 0)
             ++row;
         check(row < rows, std::string("the check pane has a finding at ") + p->position);
         if (row == rows) continue;
-        const std::string shown = itemtext(viewer, viewer.checkpane, row, 0);
+        const std::string shown = celltext(viewer, row, 0);
         check(shown == p->shown, std::string("its place in characters: ") + shown + ", not " + p->shown);
         const std::string line = listline(list, p->line);
         check(selectrow(viewer, viewer.checkpane, row) &&
@@ -395,28 +447,59 @@ void testlinepane(const viewerwindow& viewer, const std::string& problems) {
     }
 }
 
-// File > Save text as, as a person answers its dialog: the file name typed,
-// then OK.
-std::string savedtext(const viewerwindow& viewer, const std::string& path) {
-    DeleteFileA(path.c_str());
-    PostMessageA(viewer.window, WM_COMMAND, IDM_SAVETEXT, 0);
+// The file dialog that the menu command `command` opens, and its file name
+// box; false when either never shows.
+bool filedialogof(const viewerwindow& viewer, int command, HWND& dialog, HWND& name) {
+    PostMessageA(viewer.window, WM_COMMAND, static_cast<WPARAM>(command), 0);
     findwindowof search = {viewer.process.dwProcessId, "#32770", nullptr};  // the dialog class
     waitfor([&] {
         EnumWindows(matchwindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr;
     }, windowwait);
-    if (search.found == nullptr) return "(no file dialog)";
-    HWND name = nullptr;
+    dialog = search.found;
+    name = nullptr;
+    if (dialog == nullptr) return false;
     waitfor([&] {
-        EnumChildWindows(search.found, firstedit, reinterpret_cast<LPARAM>(&name));
+        EnumChildWindows(dialog, firstedit, reinterpret_cast<LPARAM>(&name));
         return name != nullptr;
     }, std::chrono::seconds(30));
-    if (name == nullptr) return "(no file name box)";
+    return name != nullptr;
+}
+
+// A file dialog answered as a person does: `typed` in its file name box
+// (when not empty), then OK; the dialog is cancelled if the status line
+// does not come to hold `told`.
+void answerdialog(const viewerwindow& viewer, HWND dialog, HWND name, const std::string& typed, const std::string& told) {
     DWORD_PTR answer = 0;
-    SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_ABORTIFHUNG, 10000, &answer);
-    PostMessageA(search.found, WM_COMMAND, IDOK, 0);
-    waitfor([&] { return statustext(viewer).find("saved the text") != std::string::npos; }, statuswait);
+    if (!typed.empty())
+        SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()), SMTO_ABORTIFHUNG, 10000, &answer);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    if (!waitfor([&] { return statustext(viewer).find(told) != std::string::npos; }, std::chrono::seconds(30)))
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// File > Save text as, as a person answers its dialog: the file name typed,
+// then OK.
+std::string savedtext(const viewerwindow& viewer, const std::string& path) {
+    DeleteFileA(path.c_str());
+    HWND dialog = nullptr, name = nullptr;
+    if (!filedialogof(viewer, IDM_SAVETEXT, dialog, name)) return "(no file dialog)";
+    answerdialog(viewer, dialog, name, path, "saved the text");
     return readfile(path);
+}
+
+// File > Save text as, its proposal taken: the name it proposes, and in
+// `text` (the text expected) the text saved under that name in `folder`.
+std::string savedproposed(const viewerwindow& viewer, const std::string& folder, std::string& text) {
+    HWND dialog = nullptr, name = nullptr;
+    if (!filedialogof(viewer, IDM_SAVETEXT, dialog, name)) return "(no file dialog)";
+    const std::string proposed = windowtext(name);
+    const std::string path = folder + "\\" + proposed;
+    DeleteFileA(path.c_str());
+    answerdialog(viewer, dialog, name, "", "saved the text, " + std::to_string(text.size()) + " bytes: " + proposed);
+    text = readfile(path);
+    DeleteFileA(path.c_str());
+    return proposed;
 }
 
 // The text and check panes against the command, on one viewer: the list it
@@ -431,8 +514,8 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
         return;
     }
     const std::string listtext = capture(quoted(headline) + " " + quoted(list));
-    check(statusstarts(viewer, filename(list) + ": " + std::to_string(linecount(listtext)) + " lines"),
-          "the status line names the list and its lines: " + statustext(viewer));
+    check(statusshows(viewer, linecount(listtext), filename(list)),
+          "the status line tells the list's lines, then names it: " + statustext(viewer));
     check(rowcount(viewer.textpane) == static_cast<int>(linecount(listtext)), "a row for each line of the text");
     check(!listtext.empty() && copied(viewer, IDM_COPYALL) == listtext,
           "Copy all gives headline.exe's text for " + list + ", byte for byte");
@@ -440,12 +523,17 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
     // A list dropped on the window, by the path the shell gives.
     const std::string problemsfull = fullpath(problems);
     check(dropfile(viewer, problemsfull), "a WM_DROPFILES is posted");
-    check(statusstarts(viewer, filename(problems) + ":"), "the dropped list converts: " + statustext(viewer));
     const std::string problemstext = capture(quoted(headline) + " " + quoted(problemsfull));
+    check(statusshows(viewer, linecount(problemstext), filename(problems)),
+          "the dropped list converts: " + statustext(viewer));
     check(!problemstext.empty() && copied(viewer, IDM_COPYALL) == problemstext,
           "Copy all gives headline.exe's text for the dropped " + problems);
     const std::string saved = savedtext(viewer, fullpath("viewer-saved.txt"));
     check(saved == problemstext, "File > Save text as writes headline.exe's text: " + statustext(viewer));
+    std::string proposedtext = problemstext;
+    const std::string proposed = savedproposed(viewer, problemsfull.substr(0, problemsfull.rfind('\\')), proposedtext);
+    check(proposed == "problems.headline.txt" && proposedtext == problemstext,
+          "Save text as proposes problems.headline.txt beside the list, and saves it there: " + proposed);
     // The check runs after the rows are shown: its summary comes last. The
     // command ends its lines with LF, the clipboard with CR LF.
     std::vector<std::string> findings;
@@ -462,17 +550,129 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
     testlinepane(viewer, problems);
     check(copied(viewer, IDM_COPYFINDINGS) == pane, "Copy findings still gives the command's lines, places in bytes");
 
-    // A missing list is told; the text shown stays.
-    check(dropfile(viewer, fullpath("no-such-list.txt")), "a WM_DROPFILES of a missing list is posted");
-    check(statushas(viewer, "no-such-list.txt: cannot convert: no such file"),
+    // A missing list, deep in a folder of a long name, is told: why first,
+    // then its name alone, and the list still shown; the text shown stays.
+    std::string folder;
+    for (int i = 0; i < 16; ++i) folder += GetACP() == 932 ? "\x88\xea\x97\x97\x95\x5c" : "folder";  // 一覧表
+    check(dropfile(viewer, fullpath(folder + "\\no-such-list.txt")), "a WM_DROPFILES of a missing list is posted");
+    const std::string told = "cannot convert, no such file: no-such-list.txt; still showing " + filename(problems);
+    check(waitfor([&] { return statustext(viewer).rfind(told + ", read at ", 0) == 0; }, statuswait),
           "the status line tells the missing list: " + statustext(viewer));
+    check(windowtext(viewer.window) == filename(problems) + " - headlineview",
+          "the title names the list shown: " + windowtext(viewer.window));
     check(alive(viewer), "the window is alive after the missing list");
     // So is a device, in the words of headline --check (its full path is
     // the device's own, \\.\NUL).
     check(dropfile(viewer, fullpath("NUL.txt")), "a WM_DROPFILES of NUL.txt is posted");
-    check(statushas(viewer, ": cannot convert: it is not a regular file"),
+    check(statushas(viewer, "cannot convert, it is not a regular file"),
           "the status line tells the device: " + statustext(viewer));
     check(copied(viewer, IDM_COPYALL) == problemstext, "the last good text stays shown");
+    closeviewer(viewer);
+}
+
+// Two lists dropped at once: the first is shown, and the status line says
+// that only it is; then File > Open starts in its folder, where the second
+// is opened by its name alone (the viewer starts in another folder).
+void testdrops(const std::string& viewerexe, const std::string& list, std::size_t lines) {
+    CreateDirectoryA("vieweropen", nullptr);
+    const std::string first = fullpath("vieweropen\\first.txt"), second = fullpath("vieweropen\\second.txt");
+    check(CopyFileA(list.c_str(), first.c_str(), FALSE) && CopyFileA(list.c_str(), second.c_str(), FALSE),
+          "two lists copied to vieweropen");
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, "", viewer);
+    check(started, "the viewer's window appears, for two lists");
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    check(dropfiles(viewer, {first, second}), "a WM_DROPFILES of two lists is posted");
+    const std::string told = "only the first of the 2 lists dropped is opened; " + std::to_string(lines) + " lines, ";
+    const bool toldfirst = waitfor(
+        [&] {
+            const std::string status = statustext(viewer);
+            return status.rfind(told, 0) == 0 && status.find(": first.txt; read at ") != std::string::npos;
+        },
+        statuswait);
+    check(toldfirst, "the status line says that only the first of two is opened: " + statustext(viewer));
+    check(windowtext(viewer.window) == "first.txt - headlineview", "the title names the first");
+    HWND dialog = nullptr, name = nullptr;
+    check(filedialogof(viewer, IDM_OPEN, dialog, name), "File > Open shows its dialog");
+    if (dialog != nullptr && name != nullptr) answerdialog(viewer, dialog, name, "second.txt", ": second.txt");
+    check(statusshows(viewer, lines, "second.txt"),
+          "File > Open starts in the last list's folder: second.txt is found there: " + statustext(viewer));
+    closeviewer(viewer);
+}
+
+// The panes as a person handles them, on `problems` (whose rows are long):
+// scrolled sideways, the next list opens at the start of both; the
+// splitter between them dragged moves their edge, which a taller window
+// keeps; resting on a finding its column cuts shows it whole in a tip,
+// which goes on a cell that fits.
+void testpanes(const std::string& viewerexe, const std::string& problems, std::size_t lines, std::size_t findings) {
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, problems, viewer);
+    check(started, "the viewer's window appears, for the panes");
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    const auto filled = [&] {
+        return waitfor([&] { return rowcount(viewer.checkpane) == static_cast<int>(findings); }, statuswait);
+    };
+    check(statusshows(viewer, lines, filename(problems)) && filled(), "the list and its findings are shown");
+    SetWindowPos(viewer.window, nullptr, 0, 0, 420, 560, SWP_NOZORDER);
+    for (HWND pane : {viewer.textpane, viewer.checkpane}) SendMessageA(pane, LVM_SCROLL, 2000, 0);
+    const long textscrolled = rowleft(viewer, viewer.textpane), checkscrolled = rowleft(viewer, viewer.checkpane);
+    check(textscrolled < 0 && checkscrolled < 0, "both panes of a narrow window scroll sideways: " +
+                                                     std::to_string(textscrolled) + ", " + std::to_string(checkscrolled));
+    SendMessageA(viewer.checkpane, LVM_DELETEALLITEMS, 0, 0);  // so that the next findings are seen to come
+    check(dropfile(viewer, fullpath(problems)), "a WM_DROPFILES of the next list is posted");
+    check(statusshows(viewer, lines, filename(problems)) && filled(), "the next list and its findings are shown");
+    check(rowleft(viewer, viewer.textpane) == 0 && rowleft(viewer, viewer.checkpane) == 0,
+          "the next list opens at the start of both panes: " + std::to_string(rowleft(viewer, viewer.textpane)) + ", " +
+              std::to_string(rowleft(viewer, viewer.checkpane)));
+
+    // The splitter lies under the line pane, which goes with the text pane.
+    const RECT text = childrect(viewer, viewer.textpane), below = childrect(viewer, viewer.checkpane);
+    HWND linepane = GetDlgItem(viewer.window, 4);
+    const RECT line = linepane != nullptr ? childrect(viewer, linepane) : text;
+    check(line.top >= text.bottom && below.top > line.bottom,
+          "a splitter between the line pane and the check pane, " + std::to_string(below.top - line.bottom) + " pixels");
+    const int x = (text.left + text.right) / 2, y = (line.bottom + below.top) / 2;
+    PostMessageA(viewer.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageA(viewer.window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y - 80));
+    PostMessageA(viewer.window, WM_LBUTTONUP, 0, MAKELPARAM(x, y - 80));
+    check(waitfor([&] { return childrect(viewer, viewer.checkpane).top == below.top - 80; }, std::chrono::seconds(10)) &&
+              childrect(viewer, viewer.textpane).bottom == text.bottom - 80 &&
+              childrect(viewer, viewer.checkpane).bottom == below.bottom,
+          "the splitter dragged up 80 pixels takes the panes' edge with it");
+    RECT frame = {};
+    GetWindowRect(viewer.window, &frame);
+    SetWindowPos(viewer.window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + 100,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    const RECT taller = childrect(viewer, viewer.checkpane);
+    check(taller.bottom - taller.top == below.bottom - below.top + 80, "a taller window keeps the check pane as dragged");
+
+    // The findings' column made narrow, as a person drags its header.
+    SendMessageA(viewer.checkpane, LVM_SETCOLUMNWIDTH, 1, 120);
+    const std::string finding = celltext(viewer, 0, 1);
+    const auto restat = [&](int column) {
+        const RECT cell = cellrect(viewer, 0, column);
+        POINT at = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        ClientToScreen(viewer.checkpane, &at);
+        SetCursorPos(at.x, at.y);
+    };
+    const auto tipshown = [&] {
+        findwindowof search = {viewer.process.dwProcessId, TOOLTIPS_CLASSA, nullptr};
+        EnumWindows(matchwindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr ? windowtext(search.found) : std::string();
+    };
+    restat(1);
+    const bool tipped = finding.size() > 20 && waitfor([&] { return tipshown() == finding; }, std::chrono::seconds(10));
+    check(tipped, "resting on a finding that its column cuts shows it whole: " + tipshown());
+    restat(0);
+    const bool untipped = waitfor([&] { return tipshown().empty(); }, std::chrono::seconds(10));
+    check(untipped, "on a cell that fits, no tip: " + tipshown());
     closeviewer(viewer);
 }
 
@@ -531,7 +731,7 @@ void testnames(const std::string& viewerexe, const std::string& list, std::size_
         const std::string path = fullpath(std::string(c.folder) + "\\" + c.name);
         check(CopyFileA(list.c_str(), path.c_str(), FALSE) != 0, "the list copied to " + path);
         check(dropfile(viewer, path), "a WM_DROPFILES of " + path + " is posted");
-        const bool named = statusstarts(viewer, std::string(c.name) + ": " + std::to_string(lines) + " lines");
+        const bool named = statusshows(viewer, lines, c.name);
         check(named, "the status line names " + std::string(c.name) + " whole: " + statustext(viewer));
         const std::string title = windowtext(viewer.window);
         check(title == std::string(c.name) + " - headlineview", "the title names it whole: " + title);
@@ -542,9 +742,11 @@ void testnames(const std::string& viewerexe, const std::string& list, std::size_
 double mebibytes(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 // A 64 MiB realistic list dropped on the window: its last row is read
-// through Edit > Copy after End in the text pane. Prints the time from the
-// drop to the status line that follows the rows, and the peak memory.
-void testbiglist(const std::string& viewerexe, const std::string& headline) {
+// through Edit > Copy after End in the text pane; then Select all, Copy of
+// every row, Copy all and the next list (`list`, small) each take under a
+// second. Prints the time from the drop to the status line that follows the
+// rows, those four times, and the peak memory.
+void testbiglist(const std::string& viewerexe, const std::string& headline, const std::string& list) {
     const auto shape = headline::bench::namedlist("realistic-64M");
     const std::string big = fullpath("viewer-realistic-64M.txt");
     check(shape && headline::bench::writelist(*shape, big), "a 64 MiB realistic list is written");
@@ -560,7 +762,7 @@ void testbiglist(const std::string& viewerexe, const std::string& headline) {
     GetProcessMemoryInfo(viewer.process.hProcess, &before, sizeof before);
     const auto dropped = clock::now();
     check(dropfile(viewer, big), "a WM_DROPFILES of the 64 MiB list is posted");
-    const bool shown = statusstarts(viewer, filename(big) + ": " + std::to_string(linecount(bigtext)) + " lines");
+    const bool shown = statusshows(viewer, linecount(bigtext), filename(big));
     const auto firstrows = clock::now();
     check(shown, "the 64 MiB list converts: " + statustext(viewer));
     check(rowcount(viewer.textpane) == static_cast<int>(linecount(bigtext)), "a row for each of its lines");
@@ -573,24 +775,416 @@ void testbiglist(const std::string& viewerexe, const std::string& headline) {
     PROCESS_MEMORY_COUNTERS after = {};
     after.cb = sizeof after;
     GetProcessMemoryInfo(viewer.process.hProcess, &after, sizeof after);
+    // The memory above is the text's alone: Copy puts a copy of it on the clipboard.
+    const long long selecting = runcommand(viewer, IDM_SELECTALL);
+    const auto selected = static_cast<std::size_t>(SendMessageA(viewer.textpane, LVM_GETSELECTEDCOUNT, 0, 0));
+    check(selected == linecount(bigtext) && selecting < 1000,
+          "Select all selects every row at once: " + std::to_string(selected) + " in " + std::to_string(selecting) + " ms");
+    long long copying = 0, copyingall = 0;
+    check(copied(viewer, IDM_COPY, &copying) == bigtext && copying < 1000,
+          "Copy gives every row selected, at once: " + std::to_string(copying) + " ms");
+    check(copied(viewer, IDM_COPYALL, &copyingall) == bigtext && copyingall < 1000,
+          "Copy all gives every row, at once: " + std::to_string(copyingall) + " ms");
+    const std::string listtext = capture(quoted(headline) + " " + quoted(list));
+    const auto opening = clock::now();
+    check(dropfile(viewer, fullpath(list)), "a WM_DROPFILES of the next list is posted");
+    const bool next = statusshows(viewer, linecount(listtext), filename(list));
+    const long long nextopen = millisecondssince(opening);
+    check(next && nextopen < 1000, "the next list opens at once: " + std::to_string(nextopen) + " ms, " + statustext(viewer));
+    check(SendMessageA(viewer.textpane, LVM_GETSELECTEDCOUNT, 0, 0) == 0 &&
+              rowcount(viewer.textpane) == static_cast<int>(linecount(listtext)),
+          "none of its rows is selected");
     const auto since = [&](clock::time_point t) {
         return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(t - dropped).count());
     };
     std::printf("64 MiB list: %zu bytes of list, %zu bytes of text, %zu rows; after the drop: first rows at %lld ms, "
-                "the check's findings at %lld ms; the viewer's peak working set %.1f MiB before the drop, %.1f MiB "
-                "after; peak private bytes %.1f MiB, then %.1f MiB\n",
-                shape ? shape->size : 0, bigtext.size(), linecount(bigtext), since(firstrows), since(checked),
+                "the check's findings at %lld ms; Select all %lld ms, Copy of every row %lld ms, Copy all %lld ms, "
+                "the next list %lld ms; the viewer's peak working set %.1f MiB before the drop, %.1f MiB after; peak "
+                "private bytes %.1f MiB, then %.1f MiB\n",
+                shape ? shape->size : 0, bigtext.size(), linecount(bigtext), since(firstrows), since(checked), selecting,
+                copying, copyingall, nextopen,
                 mebibytes(before.PeakWorkingSetSize), mebibytes(after.PeakWorkingSetSize),
                 mebibytes(before.PeakPagefileUsage), mebibytes(after.PeakPagefileUsage));
     closeviewer(viewer);
     DeleteFileA(big.c_str());
 }
 
+// An update list of `lines` lines whose fields name `version`, so that two
+// versions of one length still differ.
+std::string makelist(int lines, int version) {
+    std::string list;
+    char line[160];
+    for (int i = 0; i < lines; ++i) {
+        std::snprintf(line, sizeof line, "site%05d-v%02d\thttp://follow.example.jp/%d/\tnote%05d-v%02d\t2026/12/01\n", i,
+                      version, i, i, version);
+        list += line;
+    }
+    return list;
+}
+
+// Writes `bytes` as the whole list, as an editor saves it in place.
+bool writelist(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool done = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                      written == bytes.size();
+    CloseHandle(file);
+    return done;
+}
+
+// The text headline.exe makes of `list`, written to `path` first.
+std::string textof(const std::string& headline, const std::string& path, const std::string& list) {
+    return writelist(path, list) ? capture(quoted(headline) + " " + quoted(path)) : std::string();
+}
+
+int selectedrow(HWND pane) { return static_cast<int>(SendMessageA(pane, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
+int toprow(HWND pane) { return static_cast<int>(SendMessageA(pane, LVM_GETTOPINDEX, 0, 0)); }
+
+void presskey(HWND pane, WPARAM key) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(pane, WM_KEYDOWN, key, 0, SMTO_ABORTIFHUNG, 10000, &answer);
+    SendMessageTimeoutA(pane, WM_KEYUP, key, 0, SMTO_ABORTIFHUNG, 10000, &answer);
+}
+
+// Row `row` of a text, with its line end; empty past its end.
+std::string rowof(const std::string& text, int row) {
+    std::size_t at = 0;
+    for (int i = 0; i < row; ++i) {
+        at = text.find('\n', at);
+        if (at == std::string::npos) return {};
+        ++at;
+    }
+    const auto end = text.find('\n', at);
+    return end == std::string::npos ? std::string() : text.substr(at, end + 1 - at);
+}
+
+// A list shown is followed as it changes on disk, with no key pressed: its
+// last version is shown soon after the last of a burst of writes, in place
+// or by a rename over it that keeps its length and times; the text pane
+// keeps its place where the new rows allow; a change that cannot be
+// converted keeps the last text and says why, and the list is followed on
+// once it is back. Prints the time from the last write to the text shown.
+void testfollow(const std::string& viewerexe, const std::string& headline) {
+    const std::string path = fullpath("viewerfollow.txt");
+    const std::string name = filename(path);
+    const std::string scratch = fullpath("viewerfollow-expected.txt");
+    const auto shows = [&](const viewerwindow& viewer, int lines, const std::string& text, clock::duration bound) {
+        return waitfor([&] {
+            return statusof(statustext(viewer), static_cast<std::size_t>(lines), name) &&
+                   copied(viewer, IDM_COPYALL) == text;
+        }, bound);
+    };
+    check(writelist(path, makelist(50, 0)), "the list to follow is written");
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, path, viewer);
+    check(started, "the viewer's window appears, on " + path);
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    const bool read = statusshows(viewer, 50, name);
+    check(read, "the status line says when the list was read: " + statustext(viewer));
+
+    // Ten writes, 100 ms apart; the last shown within 2 s of its write.
+    const std::string last = textof(headline, scratch, makelist(60, 10));
+    clock::time_point written;
+    for (int version = 1; version <= 10; ++version) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        writelist(path, makelist(50 + version, version));
+        written = clock::now();
+    }
+    const bool followed = shows(viewer, 60, last, statuswait);
+    const long long took = millisecondssince(written);
+    check(followed && took <= 2000, "the last of 10 writes 100 ms apart is shown " + std::to_string(took) +
+                                        " ms after it, with no key pressed: " + statustext(viewer));
+    std::printf("follow: the last of 10 writes shown %lld ms after it\n", took);
+
+    // A rename over the list by a file of its length and times.
+    const std::string renamed = textof(headline, scratch, makelist(60, 11));
+    const std::string other = fullpath("viewerfollow-renamed.txt");
+    bool placed = writelist(other, makelist(60, 11));
+    HANDLE from = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE to = CreateFileA(other.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME created, accessed, modified;
+    placed = placed && GetFileTime(from, &created, &accessed, &modified) && SetFileTime(to, &created, &accessed, &modified);
+    CloseHandle(from);
+    CloseHandle(to);
+    // Refused while the viewer reads the list (the C runtime opens it without
+    // sharing its deletion): tried again, as an editor does.
+    placed = placed && waitfor([&] { return MoveFileExA(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; },
+                               std::chrono::seconds(30));
+    check(placed, "a list of the same length and times is renamed over it");
+    check(shows(viewer, 60, renamed, std::chrono::seconds(30)), "the list renamed over it is shown");
+
+    // The place in the text pane: kept where the rows allow.
+    const std::string first = textof(headline, scratch, makelist(300, 12));
+    writelist(path, makelist(300, 12));
+    check(shows(viewer, 300, first, std::chrono::seconds(30)), "a list of 300 lines is shown");
+    presskey(viewer.textpane, VK_HOME);
+    for (int i = 0; i < 3; ++i) presskey(viewer.textpane, VK_NEXT);
+    const int row = selectedrow(viewer.textpane);
+    const int top = toprow(viewer.textpane);
+    check(row > 0 && top > 0, "Page Down selects a row further down and scrolls: row " + std::to_string(row) + ", top " +
+                                  std::to_string(top));
+    const std::string second = textof(headline, scratch, makelist(300, 13));
+    writelist(path, makelist(300, 13));
+    check(waitfor([&] { return !rowof(second, row).empty() && copied(viewer, IDM_COPY) == rowof(second, row); }, std::chrono::seconds(30)),
+          "the selected row shows the new version's row");
+    check(selectedrow(viewer.textpane) == row && toprow(viewer.textpane) == top,
+          "the selected row and the scroll position stay: row " + std::to_string(selectedrow(viewer.textpane)) +
+              ", top " + std::to_string(toprow(viewer.textpane)));
+    const std::string shorter = textof(headline, scratch, makelist(10, 14));
+    writelist(path, makelist(10, 14));
+    check(shows(viewer, 10, shorter, std::chrono::seconds(30)), "a list of 10 lines is shown");
+    const int kept = selectedrow(viewer.textpane);
+    check(kept < 10 && toprow(viewer.textpane) == 0, "no row past its end stays selected, and it shows from its top");
+
+    // Changes that cannot be converted: the last text stays, and why.
+    struct broken {
+        const char* what;
+        const char* why;
+        bool folder;
+    };
+    const broken cases[] = {{"replaced by a folder", "it is a folder, not a list", true},
+                            {"removed", "no such file", false}};
+    int version = 20;
+    for (const broken& c : cases) {
+        DeleteFileA(path.c_str());
+        if (c.folder) CreateDirectoryA(path.c_str(), nullptr);
+        const bool told =
+            statushas(viewer, "cannot convert, " + std::string(c.why) + ": " + name + "; still showing " + name + ", read at ");
+        check(told, std::string("the list ") + c.what + " is told: " + statustext(viewer));
+        check(alive(viewer) && copied(viewer, IDM_COPYALL) == shorter, "the last text stays shown");
+        if (c.folder) RemoveDirectoryA(path.c_str());
+        const std::string back = textof(headline, scratch, makelist(20, version));
+        writelist(path, makelist(20, version));
+        check(shows(viewer, 20, back, std::chrono::seconds(30)), std::string("the list, ") + c.what + ", is followed once it is back");
+        writelist(path, makelist(10, 14));
+        check(shows(viewer, 10, shorter, std::chrono::seconds(30)), "and again");
+        ++version;
+    }
+    closeviewer(viewer);
+    DeleteFileA(path.c_str());
+    DeleteFileA(scratch.c_str());
+}
+
+// The lines the check's summary counts, from Copy findings' last line
+// ("LIST: N lines, ..."); -1 where there is none.
+long long summarylines(const std::string& findings) {
+    const auto end = findings.rfind("\r\n");
+    if (end == std::string::npos) return -1;
+    const auto start = findings.rfind("\r\n", end == 0 ? 0 : end - 1);
+    const std::string line = findings.substr(start == std::string::npos ? 0 : start + 2, end - (start == std::string::npos ? 0 : start + 2));
+    const auto lines = line.find(" line");
+    const auto number = line.rfind(": ", lines);
+    if (lines == std::string::npos || number == std::string::npos) return -1;
+    return std::atoll(line.c_str() + number + 2);
+}
+
+// A list rewritten every 30 ms, of 20000 lines and of 10000 by turns, read
+// again by F5 over and over: no reload shows the text of one version and
+// the findings of another without saying so. Once the writer stops, the
+// list is followed to its last version, text and findings alike.
+void testversions(const std::string& viewerexe) {
+    const std::string path = fullpath("viewerversions.txt");
+    const std::string longer = makelist(20000, 1);
+    const std::string shorter = makelist(10000, 2);
+    check(writelist(path, longer), "the list to rewrite is written");
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, path, viewer);
+    check(started, "the viewer's window appears, on " + path);
+    if (!started) {
+        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+        return;
+    }
+    check(statusshows(viewer, 20000, filename(path)), "the list converts: " + statustext(viewer));
+    std::atomic<bool> writing{true};
+    std::atomic<const std::string*> lastwritten{&longer};
+    std::thread writer([&] {
+        for (int i = 0; writing; ++i) {
+            lastwritten = i % 2 == 0 ? &shorter : &longer;
+            writelist(path, *lastwritten.load());
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    });
+    int reloads = 0, same = 0, told = 0, mixed = 0, failed = 0;
+    long long slowest = 0;
+    const auto until = clock::now() + std::chrono::seconds(3);
+    while (clock::now() < until) {
+        const auto asked = clock::now();
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutA(viewer.window, WM_COMMAND, IDM_RELOAD, 0, SMTO_ABORTIFHUNG, 60000, &answer);
+        if (!waitfor([&] { return rowcount(viewer.checkpane) > 0; }, std::chrono::seconds(60))) break;
+        slowest = std::max(slowest, millisecondssince(asked));
+        const std::string status = statustext(viewer);
+        const int rows = rowcount(viewer.textpane);
+        const long long checked = summarylines(copied(viewer, IDM_COPYFINDINGS));
+        if (statustext(viewer) != status) continue;  // read again meanwhile
+        ++reloads;
+        if (status.find("cannot convert") != std::string::npos) ++failed;
+        if (status.find("of different versions") != std::string::npos) {
+            ++told;
+        } else if (checked == rows) {
+            ++same;
+        } else {
+            ++mixed;
+            std::printf("mixed: %d rows, the check's %lld lines: %s\n", rows, checked, status.c_str());
+        }
+    }
+    writing = false;
+    writer.join();
+    std::printf("versions: %d reloads under a writer every 30 ms: %d of one version, %d told to differ, %d mixed and "
+                "untold (%d could not convert); the slowest %lld ms from F5 to its findings\n",
+                reloads, same, told, mixed, failed, slowest);
+    check(reloads > 0 && mixed == 0, "no reload shows text and findings of different versions without saying so");
+    // The writer's last version, followed once the list is quiet.
+    const int lines = lastwritten == &shorter ? 10000 : 20000;
+    const bool settled = waitfor([&] {
+        const std::string status = statustext(viewer);
+        return statusof(status, static_cast<std::size_t>(lines), filename(path)) &&
+               status.find("of different versions") == std::string::npos && rowcount(viewer.textpane) == lines &&
+               summarylines(copied(viewer, IDM_COPYFINDINGS)) == lines && statustext(viewer) == status;
+    }, std::chrono::seconds(30));
+    check(settled, "once the writer stops, its last version is shown, text and findings: " + statustext(viewer));
+    closeviewer(viewer);
+    DeleteFileA(path.c_str());
+}
+
+// What a soak watches of the viewer's process: its windows, its GDI
+// objects, its kernel handles and its memory.
+struct soakcounts {
+    int windows = 0;
+    long gdiobjects = -1;
+    long handles = -1;
+    double privatebytes = 0;  // MiB
+    double workingset = 0;    // MiB
+};
+
+BOOL CALLBACK countchild(HWND, LPARAM into) {
+    ++*reinterpret_cast<int*>(into);
+    return TRUE;
+}
+
+BOOL CALLBACK countwindows(HWND window, LPARAM into) {
+    auto& count = *reinterpret_cast<std::pair<DWORD, int>*>(into);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != count.first) return TRUE;
+    ++count.second;
+    EnumChildWindows(window, countchild, reinterpret_cast<LPARAM>(&count.second));
+    return TRUE;
+}
+
+// The GDI objects in use in the process's own handle table, as Wine keeps
+// it (GetGuiResources tells 0 there): the table the PEB points to, of
+// 65536 entries of 24 bytes whose first 8 hold the object, or 0 when free.
+// The 64-bit layout only; -1 elsewhere.
+long gdiobjectsof(HANDLE process) {
+    if (sizeof(void*) != 8) return -1;
+    using query = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    const auto ask = reinterpret_cast<query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION basic = {};
+    if (ask == nullptr || ask(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return -1;
+    void* table = nullptr;
+    const auto* peb = reinterpret_cast<const char*>(basic.PebBaseAddress);
+    if (!ReadProcessMemory(process, peb + 0xF8, &table, sizeof table, nullptr) || table == nullptr) return -1;
+    struct entry {
+        std::uint64_t object;
+        std::uint32_t owner, unique;
+        std::uint64_t user;
+    };
+    std::vector<entry> entries(0x10000);
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, table, entries.data(), entries.size() * sizeof(entry), &got)) return -1;
+    long used = 0;
+    for (std::size_t i = 0; i < got / sizeof(entry); ++i) used += entries[i].object != 0;
+    return used;
+}
+
+// The process's kernel handles, as the system's process list tells them
+// (GetProcessHandleCount tells 0 under Wine).
+long handlesof(DWORD processid) {
+    using query = NTSTATUS(WINAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    const auto ask = reinterpret_cast<query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    std::vector<char> list(1 << 20);
+    ULONG got = 0;
+    if (ask == nullptr || ask(SystemProcessInformation, list.data(), static_cast<ULONG>(list.size()), &got) != 0) return -1;
+    for (std::size_t at = 0;;) {
+        const auto* process = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(list.data() + at);
+        if (reinterpret_cast<ULONG_PTR>(process->UniqueProcessId) == processid) return static_cast<long>(process->HandleCount);
+        if (process->NextEntryOffset == 0) return -1;
+        at += process->NextEntryOffset;
+    }
+}
+
+soakcounts countsof(const viewerwindow& viewer) {
+    soakcounts counts;
+    std::pair<DWORD, int> windows = {viewer.process.dwProcessId, 0};
+    EnumWindows(countwindows, reinterpret_cast<LPARAM>(&windows));
+    counts.windows = windows.second;
+    counts.gdiobjects = gdiobjectsof(viewer.process.hProcess);
+    counts.handles = handlesof(viewer.process.dwProcessId);
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(viewer.process.hProcess, &memory, sizeof memory);
+    counts.privatebytes = mebibytes(memory.PagefileUsage);
+    counts.workingset = mebibytes(memory.WorkingSetSize);
+    return counts;
+}
+
+void printcounts(const char* when, const soakcounts& counts) {
+    std::printf("soak %s: %d windows, %ld GDI objects, %ld kernel handles, %.1f MiB private, %.1f MiB working set\n", when,
+                counts.windows, counts.gdiobjects, counts.handles, counts.privatebytes, counts.workingset);
+    std::fflush(stdout);
+}
+
+// By hand, not in CI: a list of 2000 lines rewritten every second for
+// `seconds`, each version followed, with the viewer's counters printed
+// every minute. Windows must end as they were after the first 10, GDI
+// objects within 8, handles within Wine's grain of 32, memory within 2 MiB.
+void testsoak(const std::string& viewerexe, int seconds) {
+    const std::string path = fullpath("viewersoak.txt");
+    check(writelist(path, makelist(2000, 0)), "the list to soak is written");
+    viewerwindow viewer;
+    const bool started = startviewer(viewerexe, path, viewer);
+    check(started, "the viewer's window appears, on " + path);
+    if (!started) return;
+    check(statusshows(viewer, 2000, filename(path)), "the list converts: " + statustext(viewer));
+    int followed = 0;
+    soakcounts first;
+    for (int i = 1; i <= seconds; ++i) {
+        const auto tick = clock::now();
+        const int lines = 2000 + i % 7;
+        writelist(path, makelist(lines, i % 100));
+        followed += waitfor([&] {
+            return statusof(statustext(viewer), static_cast<std::size_t>(lines), filename(path)) &&
+                   rowcount(viewer.checkpane) > 0;
+        }, std::chrono::milliseconds(900));
+        if (i == 10) printcounts("after 10 rewrites", first = countsof(viewer));
+        if (i % 60 == 0) printcounts(("after " + std::to_string(i) + " rewrites").c_str(), countsof(viewer));
+        std::this_thread::sleep_until(tick + std::chrono::seconds(1));
+    }
+    const soakcounts last = countsof(viewer);
+    printcounts("at the end", last);
+    std::printf("soak: %d of %d rewrites followed within 900 ms\n", followed, seconds);
+    check(followed >= seconds * 9 / 10, "the rewrites are followed");
+    check(last.windows == first.windows && last.gdiobjects <= first.gdiobjects + 8 && last.handles <= first.handles + 32 &&
+              last.privatebytes <= first.privatebytes + 2.0,
+          "windows, GDI objects, handles and memory stay flat");
+    closeviewer(viewer);
+    DeleteFileA(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6 || argc > 7 || (argc == 7 && std::strcmp(argv[6], "--big") != 0)) {
-        std::fputs("usage: viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big]\n", stderr);
+    const bool soak = argc >= 7 && std::strcmp(argv[6], "--soak") == 0;
+    if (argc < 6 || argc > 8 || (argc == 7 && !soak && std::strcmp(argv[6], "--big") != 0) || (argc == 8 && !soak)) {
+        std::fputs("usage: viewerdriver VIEWER HEADLINE FAKEPLUGIN LIST PROBLEMS [--big | --soak [SECONDS]]\n", stderr);
         return 2;
     }
     if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0)
@@ -598,6 +1192,11 @@ int main(int argc, char** argv) {
     const std::string viewerexe = fullpath(argv[1]);
     const std::string headline = fullpath(argv[2]);
     const std::string list = argv[4];
+    if (soak) {
+        testsoak(viewerexe, argc == 8 ? std::atoi(argv[7]) : 300);
+        std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
+        return failures == 0 ? 0 : 1;
+    }
     testlists(viewerexe, headline, list, argv[5]);
     testcopiedviewer(viewerexe, list, "viewernoplugin", "", "cannot load the plug-in");
     testcopiedviewer(viewerexe, list, "viewerwrongplugin", fullpath(argv[3]), "serves \"HEADLINE/2.0\", not HEADLINE/1.0");
@@ -625,8 +1224,14 @@ int main(int argc, char** argv) {
         testcopiedviewer(viewerexe, "", "viewerplaced\\\x83\x5c", plugin, loaded);
         testcopiedviewer(viewerexe, "", "viewerplaced", plugin, loaded, "headlineview\x83\x5c.exe");
     }
-    testnames(viewerexe, list, linecount(capture(quoted(headline) + " " + quoted(list))));
-    if (argc == 7) testbiglist(viewerexe, headline);
+    const std::size_t lines = linecount(capture(quoted(headline) + " " + quoted(list)));
+    testnames(viewerexe, list, lines);
+    testdrops(viewerexe, list, lines);
+    testpanes(viewerexe, argv[5], linecount(capture(quoted(headline) + " " + quoted(argv[5]))),
+              linecount(capture(quoted(headline) + " --check " + quoted(argv[5]))));
+    testfollow(viewerexe, headline);
+    testversions(viewerexe);
+    if (argc == 7 && !soak) testbiglist(viewerexe, headline, list);
     std::printf("viewerdriver: %s\n", failures == 0 ? "all passed" : "FAILED");
     return failures == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "checkmessages.h"
+#include "listfiles.h"
 #include "reportlist.h"
 #include "systemcodepage.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 class rowlines : public headline::reportlines {
 public:
-    rowlines(std::vector<checkrow>& rows, std::string& error, listlines* lines = nullptr)
+    rowlines(std::vector<checkrow>& rows, std::string& error, listlines* lines)
         : rows_(rows), error_(error), lines_(lines) {}
     void tell(const headline::reportline& l) override {
         if (l.kind == headline::reportkind::error)
@@ -37,16 +38,34 @@ private:
     listlines* lines_;
 };
 
-bool checkwith(const std::string& path, std::vector<checkrow>& rows, std::string& error, listlines* lines) {
+// The list's status where the check opened it: the first asked of a read.
+std::optional<headline::liststatus>* statusread = nullptr;
+
+bool recordstatus(headline::listhandle file, headline::liststatus& status) {
+    if (!headline::pluginlistfiles.status(file, status)) return false;
+    if (statusread != nullptr && !*statusread) *statusread = status;
+    return true;
+}
+
+constexpr headline::listfileops recordinglistfiles = {headline::openlistfile, recordstatus, headline::readlistfile,
+                                                      headline::closelistfile};
+
+bool checkwith(const std::string& path, std::vector<checkrow>& rows, std::string& error,
+               std::optional<headline::liststatus>& read, listlines* lines) {
     rows.clear();
+    read.reset();
     if (lines != nullptr) lines->release();
+    statusread = &read;
     try {
         const headline::checkcodepage page(headline::readsystemcodepage(), headline::readsystemleadbytes());
         rowlines out(rows, error, lines);
-        if (headline::reportlist(path, page, out)) return true;
+        const bool checked = headline::reportlist(path, page, out, recordinglistfiles).has_value();
+        statusread = nullptr;
+        if (checked) return true;
     } catch (const std::bad_alloc&) {
         error = headline::describeunreadable(headline::unreadable::toolarge);
     }
+    statusread = nullptr;
     rows.clear();
     if (lines != nullptr) lines->release();
     return false;
@@ -54,12 +73,14 @@ bool checkwith(const std::string& path, std::vector<checkrow>& rows, std::string
 
 }  // namespace
 
-bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error) {
-    return checkwith(path, rows, error, nullptr);
+bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
+               std::optional<headline::liststatus>& read) {
+    return checkwith(path, rows, error, read, nullptr);
 }
 
-bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error, listlines& lines) {
-    return checkwith(path, rows, error, &lines);
+bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
+               std::optional<headline::liststatus>& read, listlines& lines) {
+    return checkwith(path, rows, error, read, &lines);
 }
 
 std::string commandline(const std::string& path, const checkrow& row) {

@@ -5,18 +5,22 @@
 // program: one small function a message. Every Windows call is the ANSI
 // one, since the plug-in's text and paths are ANSI.
 #include <windows.h>
+#include <windowsx.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "checkrows.h"
+#include "followlist.h"
 #include "linepane.h"
 #include "listlines.h"
 #include "lookuplist.h"
@@ -36,6 +40,45 @@ constexpr int textpaneid = 1;
 constexpr int checkpaneid = 2;
 constexpr int statusid = 3;
 constexpr int linepaneid = 4;
+constexpr UINT_PTR followtimer = 1;
+// Conversions in one reading of a list, for a text and findings of one
+// version of a list that keeps changing.
+constexpr int mosttries = 3;
+
+// The words of a followed list, here for the catalog.
+constexpr char readatwords[] = "read at %02u:%02u:%02u";
+constexpr char unsteadywords[] =
+    "the list kept changing while it was converted: the text and the findings may be of different versions";
+constexpr char differwords[] =
+    "the list changed after it was converted: the text and the findings are of different versions";
+
+// A check's result, and the list's status as it read it.
+struct checked {
+    bool ran = false;
+    bool whole = false;  // checked whole, else `error` tells why not
+    std::vector<checkrow> rows;
+    std::string error;
+    std::optional<headline::liststatus> read;
+    listlines lines;  // the list as it read it, for the line pane
+};
+
+// The window's words that carry a list's name or figures, each whole, in
+// one place (printf patterns). What happened and why come first, then the
+// list's name without its folder, so that a long name cuts nothing away.
+namespace words {
+constexpr char shownone[] = "%lu line, %lu bytes of text, converted in %.1f ms; plug-in %s: %s";
+constexpr char shownmany[] = "%lu lines, %lu bytes of text, converted in %.1f ms; plug-in %s: %s";
+constexpr char cannotconvert[] = "cannot convert, %s: %s";  // why, then the list
+constexpr char cannotshow[] = "cannot show it, memory ran out: %s";
+constexpr char stillshowing[] = "%s; still showing %s";  // what happened to one list, the list shown
+constexpr char saved[] = "saved the text, %lu bytes: %s";
+constexpr char cannotsave[] = "cannot save the text: %s";
+constexpr char onlyfirst[] = "only the first of the %u lists dropped is opened; %s";  // then what came of it
+}  // namespace words
+// Save text as proposes the list's name with this for its extension.
+constexpr char textextension[] = ".headline.txt";
+// The bar between the panes that the mouse drags, in pixels at 96 dpi.
+constexpr int splitterpixels = 6;
 
 struct viewer {
     HWND window = nullptr;
@@ -55,12 +98,48 @@ struct viewer {
     headline::leadbyteset lead;
     listlines lines;        // the list as the check read it: the findings' version
     std::string linesnote;  // why no line can be shown, where none can
+    bool linesdiffer = false;  // the lines are of another version than the text
+    listwatch watch;         // the shown list, on disk
+    liststamp version;       // the shown list's status when its text was read
+    bool steady = true;      // it stayed so from before the conversion to after it
+    SYSTEMTIME readat = {};  // when the shown text was read
+    unsigned long readings = 0;  // texts shown so far
+    int tries = 0;               // conversions in this reading of the list
+    bool rereading = false;      // converted again for its check: the tries go on
+    std::optional<checked> held;  // a check of a later version than the text, for the next text
+    std::string statusline;  // what the status line says
+    int splittop = 0;        // where the splitter starts, under the text pane
+    int checkheight = 0;     // the check pane's height as the splitter left it; 0 until dragged
+    bool dragging = false;
+    int dragoffset = 0;  // from the splitter's top to the mouse that drags it
+    HWND tip = nullptr;  // a finding's cell, whole, when its column cuts it
+    WNDPROC checkpaneproc = nullptr;  // the check pane's own procedure, under checkpanehook
+    int tiprow = -1;  // the check pane's cell under the mouse
+    int tipcolumn = -1;
+    std::string tiptext;
 };
 viewer app;
 
 int scaled(int pixels) { return MulDiv(pixels, app.dpi, 96); }
 
-void setstatus(const std::string& text) { SendMessageA(app.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+void setstatus(const std::string& text) {
+    app.statusline = text;
+    SendMessageA(app.status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The text of a printf pattern and its arguments.
+std::string format(const char* pattern, ...) {
+    std::va_list arguments;
+    va_start(arguments, pattern);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int n = std::vsnprintf(nullptr, 0, pattern, arguments);
+    va_end(arguments);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    va_end(again);
+    return text;
+}
 
 // The name in a path, found as the code page's characters, not its bytes.
 std::string filename(const std::string& path) { return path.substr(headlinehost::namestart(path)); }
@@ -97,7 +176,17 @@ void showrowline(std::size_t row, std::uint64_t column) {
     if (!app.linesnote.empty())
         showlinenote(app.linepane, app.linesnote);
     else
-        showlistline(app.linepane, app.lines, row + 1, column);
+        showlistline(app.linepane, app.lines, row + 1, column, app.linesdiffer);
+}
+
+// The line of the text pane's first selected row, if any, once the lines
+// are read.
+void showselectedline() {
+    const auto row = static_cast<int>(SendMessageA(app.textpane, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (row >= 0 && app.linesnote.empty())
+        showrowline(static_cast<std::size_t>(row), 0);
+    else
+        showlinenote(app.linepane, app.linesnote.empty() ? nolineselected() : app.linesnote);
 }
 
 // A finding's place as the check pane shows it: in characters as well.
@@ -106,7 +195,31 @@ std::string findingplace(const checkrow& row) {
     return placewithcharacter(row.position, charactercolumn(app.lines.line(row.line), row.column, app.lead));
 }
 
+// Each list opens at its start in both panes, sideways too: a pane keeps its
+// sideways scroll through new rows otherwise (Wine's list view ignores
+// SB_LEFT, so it is scrolled back by as much).
+void scrolltostart(HWND pane) {
+    const int sideways = GetScrollPos(pane, SB_HORZ);
+    if (sideways != 0) SendMessageA(pane, LVM_SCROLL, static_cast<WPARAM>(static_cast<INT_PTR>(-sideways)), 0);
+}
+
+TOOLINFOA tipinfo() {
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND | TTF_TRANSPARENT;
+    tool.hwnd = app.window;
+    tool.uId = reinterpret_cast<UINT_PTR>(app.checkpane);
+    tool.lpszText = app.tiptext.data();
+    return tool;
+}
+
+void hidetip() {
+    TOOLINFOA tool = tipinfo();
+    if (app.tip != nullptr) SendMessageA(app.tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+}
+
 void clearfindings() {
+    hidetip();
     app.findings.clear();
     SendMessageA(app.checkpane, LVM_DELETEALLITEMS, 0, 0);
 }
@@ -125,13 +238,148 @@ void addfindingrow(const std::string& position, const std::string& message, LPAR
     SendMessageA(app.checkpane, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
+// When the shown text was read, in the status line's words.
+std::string readnote() {
+    char note[64];
+    std::snprintf(note, sizeof note, readatwords, static_cast<unsigned>(app.readat.wHour),
+                  static_cast<unsigned>(app.readat.wMinute), static_cast<unsigned>(app.readat.wSecond));
+    return note;
+}
+
+void addtostatus(const char* words) {
+    const auto length = LOWORD(SendMessageA(app.status, SB_GETTEXTLENGTHA, 0, 0));
+    std::string text(length + 1u, '\0');
+    SendMessageA(app.status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    setstatus(text + "; " + words);
+}
+
+// A conversion of `path` failed at `stamp`: the followed list is not tried
+// again until it changes again.
+void triedlist(const std::string& path, const liststamp& stamp) {
+    if (path == app.watch.path()) app.watch.tried(stamp);
+}
+
+// Converts `path` until the list stays the same from before a conversion to
+// after it, at most mosttries conversions in one reading: a writer between
+// the two changes its status. `stamp` is the status after the last,
+// `steady` whether it held.
+headlinehost::conversion convertsteady(const std::string& path, headlinehost::textblock& text, std::string& error,
+                                       liststamp& stamp, bool& steady) {
+    if (!app.rereading) app.tries = 0;
+    for (;;) {
+        const liststamp before = stamplist(path);
+        const auto done = app.plugin.convert(path, text, error);
+        stamp = stamplist(path);
+        steady = before == stamp;
+        ++app.tries;
+        if (steady || app.tries >= mosttries || done == headlinehost::conversion::broken) {
+            if (done != headlinehost::conversion::converted) triedlist(path, stamp);
+            return done;
+        }
+        if (done == headlinehost::conversion::converted) GlobalFree(text.block);
+    }
+}
+
+// The shown text's list, as it was read, followed on disk from now on.
+void followshown(const liststamp& stamp, bool steady) {
+    app.version = stamp;
+    app.steady = steady;
+    GetLocalTime(&app.readat);
+    ++app.readings;
+    app.watch.follow(app.shown, stamp, steady);
+}
+
+// Where the text pane stands, kept over a reading of the same list: its
+// selected rows (all, or up to mostkeptrows of them), its focus, its first
+// row in view and how far it is scrolled across.
+constexpr int mostkeptrows = 1000;
+
+void setallrows(HWND pane, UINT state, UINT mask);
+
+struct textplace {
+    bool kept = false;
+    bool all = false;
+    std::vector<int> selected;
+    int focused = -1;
+    int top = 0;
+    int across = 0;
+};
+
+textplace takeplace() {
+    textplace place;
+    place.kept = true;
+    const auto rows = static_cast<int>(SendMessageA(app.textpane, LVM_GETITEMCOUNT, 0, 0));
+    const auto selected = static_cast<int>(SendMessageA(app.textpane, LVM_GETSELECTEDCOUNT, 0, 0));
+    place.all = rows > 0 && selected == rows;
+    if (!place.all && selected <= mostkeptrows) {
+        int at = -1;
+        while ((at = static_cast<int>(
+                    SendMessageA(app.textpane, LVM_GETNEXTITEM, static_cast<WPARAM>(at), LVNI_SELECTED))) >= 0)
+            place.selected.push_back(at);
+    }
+    place.focused = static_cast<int>(SendMessageA(app.textpane, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    place.top = static_cast<int>(SendMessageA(app.textpane, LVM_GETTOPINDEX, 0, 0));
+    place.across = GetScrollPos(app.textpane, SB_HORZ);
+    return place;
+}
+
+void setrowstate(int row, UINT state) {
+    LVITEMA item = {};
+    item.stateMask = state;
+    item.state = state;
+    SendMessageA(app.textpane, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// The new text's rows counted: the place kept where its rows allow, or its
+// top.
+void showplace(const textplace& place) {
+    const auto rows = static_cast<int>(app.text.rows());
+    if (rows == 0) return;
+    if (!place.kept) {
+        SendMessageA(app.textpane, LVM_ENSUREVISIBLE, 0, FALSE);
+        return;
+    }
+    if (place.all) setallrows(app.textpane, LVIS_SELECTED, LVIS_SELECTED);
+    for (int row : place.selected)
+        if (row < rows) setrowstate(row, LVIS_SELECTED);
+    if (place.focused >= 0 && place.focused < rows) setrowstate(place.focused, LVIS_FOCUSED);
+    RECT row = {};
+    row.left = LVIR_BOUNDS;
+    if (SendMessageA(app.textpane, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) {
+        const auto top = static_cast<int>(SendMessageA(app.textpane, LVM_GETTOPINDEX, 0, 0));
+        SendMessageA(app.textpane, LVM_SCROLL, 0, (place.top - top) * (row.bottom - row.top));
+    }
+    SendMessageA(app.textpane, LVM_SCROLL, static_cast<WPARAM>(place.across - GetScrollPos(app.textpane, SB_HORZ)), 0);
+}
+
+// What happened to a list that is not shown, and which list still is.
+void tellnotshown(const std::string& what) {
+    setstatus(app.shown.empty() ? what
+                                : format(words::stillshowing, what.c_str(), filename(app.shown).c_str()) + ", " +
+                                      readnote());
+}
+
+// Sets the state of every row of `pane` at once, its drawing held meanwhile
+// and done once after: Wine's list view invalidates each row whose state
+// changes, a call to its server each, tens of microseconds a row (Select
+// all took 35 s on 919,300 rows).
+void setallrows(HWND pane, UINT state, UINT mask) {
+    LVITEMA item = {};
+    item.stateMask = mask;
+    item.state = state;
+    SendMessageA(pane, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(pane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    SendMessageA(pane, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(pane, nullptr, TRUE);
+}
+
 // Converts `path` through the plug-in and shows its text; on failure the
 // text shown stays, and the status line tells why.
 void openlist(const std::string& path) {
     app.asked = path;
-    const std::string keeping = app.shown.empty() ? "" : "; still showing " + filename(app.shown);
     if (!app.plugin.isopen()) {
-        setstatus(path + ": cannot convert: " + app.pluginerror + keeping);
+        tellnotshown(format(words::cannotconvert, app.pluginerror.c_str(), filename(path).c_str()));
         return;
     }
     LARGE_INTEGER frequency, start, stop;
@@ -139,61 +387,108 @@ void openlist(const std::string& path) {
     QueryPerformanceCounter(&start);
     headlinehost::textblock converted;
     std::string error;
-    const auto done = app.plugin.convert(path, converted, error);
+    liststamp stamp;
+    bool steady = true;
+    const auto done = convertsteady(path, converted, error, stamp, steady);
     QueryPerformanceCounter(&stop);
     if (done != headlinehost::conversion::converted) {
         // The plug-in says nothing of a list it fails: it is looked at afresh.
         const std::string why = done == headlinehost::conversion::broken
                                     ? error
                                     : headline::whyunreadable(path, headlinehost::canallocateblock);
-        setstatus(path + ": cannot convert: " + why + keeping);
+        tellnotshown(format(words::cannotconvert, why.c_str(), filename(path).c_str()));
         return;
     }
     try {
         app.text.take(converted.block, converted.length);
     } catch (const std::bad_alloc&) {
         GlobalFree(converted.block);
-        setstatus(path + ": cannot show it: memory ran out" + keeping);
+        triedlist(path, stamp);
+        tellnotshown(format(words::cannotshow, filename(path).c_str()));
         return;
     }
+    const textplace place = path == app.shown ? takeplace() : textplace();
     app.shown = path;
+    followshown(stamp, steady);
     showtitle();
-    // A new text: no row of the old one stays selected, and it shows from its top.
-    LVITEMA unselected = {};
-    unselected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(app.textpane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&unselected));
+    // A new text: no row of the old one stays selected, and it shows from
+    // its top; the same list read again keeps its place (showplace). The
+    // old rows go first, and their states with them, in one step.
+    SendMessageA(app.textpane, LVM_SETITEMCOUNT, 0, 0);
+    setallrows(app.textpane, 0, LVIS_SELECTED | LVIS_FOCUSED);
     SendMessageA(app.textpane, LVM_SETITEMCOUNT, app.text.rows(), 0);
-    if (app.text.rows() > 0) SendMessageA(app.textpane, LVM_ENSUREVISIBLE, 0, FALSE);
+    if (!place.kept) scrolltostart(app.textpane);
     fittextcolumn();
+    showplace(place);
     InvalidateRect(app.textpane, nullptr, TRUE);
     forgetlines();
     const double milliseconds = 1000.0 * static_cast<double>(stop.QuadPart - start.QuadPart) /
                                 static_cast<double>(frequency.QuadPart);
-    char figures[160];
-    std::snprintf(figures, sizeof figures, ": %lu %s, %lu bytes of text, converted in %.1f ms; plug-in ",
-                  static_cast<unsigned long>(app.text.rows()), app.text.rows() == 1 ? "line" : "lines",
-                  static_cast<unsigned long>(app.text.length()), milliseconds);
-    setstatus(filename(path) + figures + app.plugin.version());
+    const auto rows = static_cast<unsigned long>(app.text.rows());
+    setstatus(format(rows == 1 ? words::shownone : words::shownmany, rows, static_cast<unsigned long>(app.text.length()),
+                     milliseconds, app.plugin.version().c_str(), filename(path).c_str()) +
+              "; " + readnote() + (app.steady ? "" : std::string("; ") + unsteadywords));
     clearfindings();
     PostMessageA(app.window, checkmessage, 0, 0);
 }
 
-// The check pane, filled after the text is shown.
+// The shown list converted again at once, for a check that read it
+// changed: the conversion then most likely reads what the check did, whose
+// findings are held for it. True when a new text is shown (and its check
+// follows).
+bool rereadlist() {
+    const unsigned long readings = app.readings;
+    const std::string path = app.shown;
+    app.rereading = true;
+    openlist(path);
+    app.rereading = false;
+    return app.readings != readings;
+}
+
+bool ofshowntext(const checked& check) {
+    return check.read && app.version.kind == liststamp::type::file && *check.read == app.version.status;
+}
+
+// The check pane, filled after the text is shown, from the same version of
+// the list: a check that read the list otherwise has it converted again, a
+// few times at most, and then the status line says that the two differ.
 void oncheck() {
     clearfindings();
-    std::string error;
-    const bool checked = checkrows(app.shown, app.findings, error, app.lines);
-    app.linesnote = !checked ? checknotread() : app.lines.lines() == 0 && app.text.rows() > 0 ? linesnotindexed() : "";
-    showlinenote(app.linepane, app.linesnote);
-    if (!checked) {
-        addfindingrow("", "error: " + error, 0);
-        return;
+    checked check;
+    if (app.held && ofshowntext(*app.held)) check = std::move(*app.held);
+    app.held.reset();
+    if (!check.ran) {
+        check.ran = true;
+        check.whole = checkrows(app.shown, check.rows, check.error, check.read, check.lines);
     }
-    SendMessageA(app.checkpane, WM_SETREDRAW, FALSE, 0);
-    for (const checkrow& row : app.findings)
-        addfindingrow(findingplace(row), row.message, static_cast<LPARAM>(row.line));
-    SendMessageA(app.checkpane, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(app.checkpane, nullptr, TRUE);
+    // A check that failed where the list has changed since the text read it
+    // failed on another version.
+    const bool sameversion = ofshowntext(check) && (check.whole || stamplist(app.shown) == app.version);
+    if (app.steady && !sameversion && app.tries < mosttries) {
+        app.held = std::move(check);
+        if (rereadlist()) return;
+        check = std::move(*app.held);
+        app.held.reset();
+    }
+    app.findings = std::move(check.rows);
+    app.lines = std::move(check.lines);
+    app.linesdiffer = !sameversion;
+    app.linesnote = !check.whole                                       ? checknotread()
+                    : app.lines.lines() == 0 && app.text.rows() > 0 ? linesnotindexed()
+                                                                      : "";
+    showselectedline();
+    if (!check.whole) {
+        addfindingrow("", "error: " + check.error, 0);
+    } else {
+        SendMessageA(app.checkpane, WM_SETREDRAW, FALSE, 0);
+        for (const checkrow& row : app.findings)
+            addfindingrow(findingplace(row), row.message, static_cast<LPARAM>(row.line));
+        SendMessageA(app.checkpane, WM_SETREDRAW, TRUE, 0);
+        scrolltostart(app.checkpane);
+        InvalidateRect(app.checkpane, nullptr, TRUE);
+    }
+    // Where the text's own reading was unsteady, the status line says so already.
+    if (app.steady && !sameversion) addtostatus(differwords);
 }
 
 // Bytes on the clipboard as text, exactly as given (CF_TEXT ends in a zero).
@@ -234,11 +529,23 @@ void copyfindings(const std::vector<std::size_t>& rows) {
     copytext(lines.data(), lines.size());
 }
 
+// Whether every row of `pane` is selected, as after Select all: then Copy
+// takes the text in one piece, not row by row (919,300 rows under Wine).
+bool allselected(HWND pane) {
+    const LRESULT rows = SendMessageA(pane, LVM_GETITEMCOUNT, 0, 0);
+    return rows > 0 && SendMessageA(pane, LVM_GETSELECTEDCOUNT, 0, 0) == rows;
+}
+
 // Edit > Copy: the selected findings where the check pane has the focus,
 // otherwise the selected rows with their line ends, the plug-in's bytes.
 void oncopy() {
     if (GetFocus() == app.checkpane) {
         copyfindings(selectedrows(app.checkpane));
+        return;
+    }
+    if (allselected(app.textpane)) {
+        const std::string_view bytes = app.text.span(0, app.text.rows() - 1);
+        copytext(bytes.data(), bytes.size());
         return;
     }
     std::string bytes;
@@ -260,11 +567,7 @@ void oncopyfindings() {
 }
 
 void onselectall() {
-    HWND pane = GetFocus() == app.checkpane ? app.checkpane : app.textpane;
-    LVITEMA item = {};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    SendMessageA(pane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    setallrows(GetFocus() == app.checkpane ? app.checkpane : app.textpane, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 // A file dialog's settings, owned by the window, into `path`.
@@ -279,20 +582,44 @@ OPENFILENAMEA filedialog(char* path, DWORD size, const char* filter, DWORD flags
     return dialog;
 }
 
+// The folder of a path, without the separator after it unless it is the
+// root ("" for a name alone).
+std::string folderof(const std::string& path) {
+    const std::size_t start = headlinehost::namestart(path);
+    if (start == 0) return {};
+    return path.substr(0, start > 1 && path[start - 2] != ':' ? start - 1 : start);
+}
+
+// The name Save text as proposes: the list's, updates.headline.txt for
+// updates.txt. A '.' is never the second byte of a character.
+std::string textname(const std::string& list) {
+    std::string name = filename(list);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name + textextension;
+}
+
+// File > Open starts in the folder of the list last asked for.
 void onopen() {
     char path[MAX_PATH * 4] = {};
     OPENFILENAMEA dialog =
         filedialog(path, sizeof path, "Update lists (*.txt)\0*.txt\0All files\0*.*\0", OFN_FILEMUSTEXIST);
+    const std::string folder = folderof(app.asked);
+    if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
     if (GetOpenFileNameA(&dialog)) openlist(path);
 }
 
-// File > Save text as: the whole text as the plug-in returned it.
+// File > Save text as: the whole text as the plug-in returned it, to a name
+// proposed beside the list.
 void onsavetext() {
     if (app.shown.empty()) return;
     char path[MAX_PATH * 4] = {};
+    std::snprintf(path, sizeof path, "%s", textname(app.shown).c_str());
     OPENFILENAMEA dialog =
         filedialog(path, sizeof path, "Headline text (*.txt)\0*.txt\0All files\0*.*\0", OFN_OVERWRITEPROMPT);
     dialog.lpstrDefExt = "txt";
+    const std::string folder = folderof(app.shown);
+    if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
     if (!GetSaveFileNameA(&dialog)) return;
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
@@ -300,8 +627,8 @@ void onsavetext() {
     const bool saved = file != INVALID_HANDLE_VALUE && WriteFile(file, app.text.all().data(), length, &written, nullptr) &&
                        written == length;
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    setstatus(saved ? filename(path) + ": saved the text, " + std::to_string(length) + " bytes"
-                    : std::string(path) + ": cannot save the text");
+    setstatus(saved ? format(words::saved, static_cast<unsigned long>(length), filename(path).c_str())
+                    : format(words::cannotsave, filename(path).c_str()));
 }
 
 // A finding selected: its line's headline, selected and in view.
@@ -312,9 +639,9 @@ void showfindingline(int finding) {
     if (!SendMessageA(app.checkpane, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) || item.lParam <= 0) return;
     const auto row = static_cast<std::size_t>(item.lParam) - 1;
     if (row < app.text.rows()) {
+        setallrows(app.textpane, 0, LVIS_SELECTED | LVIS_FOCUSED);
         LVITEMA state = {};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageA(app.textpane, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
         state.state = LVIS_SELECTED | LVIS_FOCUSED;
         SendMessageA(app.textpane, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
         SendMessageA(app.textpane, LVM_ENSUREVISIBLE, row, FALSE);
@@ -322,6 +649,81 @@ void showfindingline(int finding) {
     // After the row's own selection, which shows its line unmarked.
     const auto at = static_cast<std::size_t>(finding);
     if (at < app.findings.size()) showrowline(row, app.findings[at].column);
+}
+
+// The mouse over the check pane: a tip shown goes when the mouse leaves its
+// cell, and the pane is told when the mouse comes to rest.
+void ontipmove(int x, int y) {
+    LVHITTESTINFO hit = {};
+    hit.pt = {x, y};
+    SendMessageA(app.checkpane, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (hit.iItem != app.tiprow || hit.iSubItem != app.tipcolumn) hidetip();
+    app.tiprow = hit.iItem;
+    app.tipcolumn = hit.iSubItem;
+    TRACKMOUSEEVENT track = {sizeof track, TME_HOVER | TME_LEAVE, app.checkpane, HOVER_DEFAULT};
+    TrackMouseEvent(&track);
+}
+
+// The mouse at rest on a cell that its column cuts short: the cell's text
+// whole, just under it.
+void ontiphover() {
+    if (app.tiprow < 0 || app.tipcolumn < 0) return;
+    char text[4096] = {};
+    LVITEMA item = {};
+    item.iSubItem = app.tipcolumn;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(app.checkpane, LVM_GETITEMTEXTA, static_cast<WPARAM>(app.tiprow), reinterpret_cast<LPARAM>(&item));
+    const LRESULT width = SendMessageA(app.checkpane, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text));
+    const LRESULT column = SendMessageA(app.checkpane, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(app.tipcolumn), 0);
+    if (width + scaled(12) <= column) return;  // it fits, with the margins the pane draws
+    RECT cell = {};
+    cell.top = app.tipcolumn;
+    cell.left = LVIR_LABEL;
+    SendMessageA(app.checkpane, LVM_GETSUBITEMRECT, static_cast<WPARAM>(app.tiprow), reinterpret_cast<LPARAM>(&cell));
+    POINT under = {cell.left, cell.bottom};
+    ClientToScreen(app.checkpane, &under);
+    app.tiptext = text;
+    TOOLINFOA tool = tipinfo();
+    SendMessageA(app.tip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(app.tip, TTM_TRACKPOSITION, 0, MAKELPARAM(under.x, under.y));
+    SendMessageA(app.tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
+
+// The check pane's procedure: the list view's own, with the tip's mouse
+// before it.
+LRESULT CALLBACK checkpanehook(HWND pane, UINT message, WPARAM wparam, LPARAM lparam) {
+    try {
+        switch (message) {
+        case WM_MOUSEMOVE: ontipmove(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)); break;
+        case WM_MOUSEHOVER: ontiphover(); break;
+        case WM_MOUSELEAVE:
+        case WM_MOUSEWHEEL:
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+        case WM_KEYDOWN:
+        case WM_LBUTTONDOWN:
+            hidetip();
+            app.tiprow = -1;
+            break;
+        default: break;
+        }
+    } catch (const std::bad_alloc&) {
+        hidetip();
+    }
+    return CallWindowProcA(app.checkpaneproc, pane, message, wparam, lparam);
+}
+
+void maketip() {
+    app.tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
+                              0, app.window, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (app.tip == nullptr) return;
+    TOOLINFOA tool = tipinfo();
+    SendMessageA(app.tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(app.tip, TTM_SETMAXTIPWIDTH, 0, scaled(640));
+    SendMessageA(app.tip, WM_SETFONT, reinterpret_cast<WPARAM>(app.font), FALSE);
+    app.checkpaneproc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(app.checkpane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(checkpanehook)));
 }
 
 HWND makepane(int id, DWORD style) {
@@ -362,6 +764,7 @@ bool oncreate(HWND window) {
     app.checkpane = makepane(checkpaneid, LVS_SINGLESEL);
     addcolumn(app.checkpane, 0, "Line:Column", 130);
     addcolumn(app.checkpane, 1, "Finding (headline --check)", 900);
+    maketip();
     app.status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(statusid)), GetModuleHandleA(nullptr),
                                  nullptr);
@@ -370,6 +773,7 @@ bool oncreate(HWND window) {
     if (registerlinepane(GetModuleHandleA(nullptr))) app.linepane = makelinepane(window, linepaneid, app.font);
     showlinenote(app.linepane, nolineselected());
     DragAcceptFiles(window, TRUE);
+    SetTimer(window, followtimer, followtick, nullptr);
     if (app.plugin.start(headlinehost::pluginbesideprogram(), programname, app.pluginerror)) {
         setstatus("plug-in " + app.plugin.version() + ": open an update list (File > Open, or drop it here)");
     } else {
@@ -378,27 +782,81 @@ bool oncreate(HWND window) {
     return app.textpane != nullptr && app.checkpane != nullptr && app.status != nullptr && app.linepane != nullptr;
 }
 
-// The text pane above, the line pane and the check pane below it, the
-// status line at the foot.
-void onsize(int width, int height) {
-    SendMessageA(app.status, WM_SIZE, 0, 0);
+// The check pane's height in `room` pixels: as the splitter left it, else a
+// quarter of the room and at least 80 scaled pixels; either pane keeps 40,
+// besides the line pane.
+int checkpaneheight(int room) {
+    const int least = scaled(40);
+    int check = app.checkheight > 0 ? app.checkheight : room / 4 > scaled(80) ? room / 4 : scaled(80);
+    const int most = room - linepaneheight(app.linepane) - scaled(splitterpixels) - least;
+    if (check > most) check = most;
+    return check < least ? least : check;
+}
+
+int statusheight() {
     RECT bar;
     GetWindowRect(app.status, &bar);
-    const int room = height - (bar.bottom - bar.top);
-    const int check = room / 4 > scaled(80) ? room / 4 : scaled(80);
+    return bar.bottom - bar.top;
+}
+
+// The text pane above, the line pane under it, the splitter, the check
+// pane below it, the status line at the foot.
+void onsize(int width, int height) {
+    SendMessageA(app.status, WM_SIZE, 0, 0);
+    const int room = height - statusheight();
+    const int check = checkpaneheight(room);
     const int line = linepaneheight(app.linepane);
-    const int text = room - check - line > 0 ? room - check - line : 0;
-    MoveWindow(app.textpane, 0, 0, width, text, TRUE);
-    MoveWindow(app.linepane, 0, text, width, line, TRUE);
-    MoveWindow(app.checkpane, 0, text + line, width, check, TRUE);
+    const int text = room - check - line - scaled(splitterpixels);
+    const int textheight = text > 0 ? text : 0;
+    app.splittop = textheight + line;
+    MoveWindow(app.textpane, 0, 0, width, textheight, TRUE);
+    MoveWindow(app.linepane, 0, textheight, width, line, TRUE);
+    MoveWindow(app.checkpane, 0, app.splittop + scaled(splitterpixels), width, check, TRUE);
     if (app.text.rows() > 0) fittextcolumn();
 }
 
+// The splitter is the one part of the window's own client area that the
+// panes and the status line leave bare.
+bool onsplitter(int y) { return y >= app.splittop && y < app.splittop + scaled(splitterpixels); }
+
+bool onsetcursor(HWND over, int hit) {
+    if (over != app.window || hit != HTCLIENT) return false;
+    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZENS)));
+    return true;
+}
+
+void onbuttondown(int y) {
+    if (!onsplitter(y)) return;
+    app.dragging = true;
+    app.dragoffset = y - app.splittop;
+    SetCapture(app.window);
+}
+
+// The splitter dragged: the check pane takes the room below it.
+void onmousemove(int y) {
+    if (!app.dragging) return;
+    RECT client;
+    GetClientRect(app.window, &client);
+    app.checkheight = client.bottom - statusheight() - (y - app.dragoffset) - scaled(splitterpixels);
+    onsize(client.right, client.bottom);
+    app.checkheight = checkpaneheight(client.bottom - statusheight());
+}
+
+void onbuttonup() {
+    if (!app.dragging) return;
+    app.dragging = false;
+    ReleaseCapture();
+}
+
+// A drop of several lists opens the first, and says so.
 void ondropfiles(HDROP drop) {
     char path[MAX_PATH * 4] = {};
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
     const UINT n = DragQueryFileA(drop, 0, path, sizeof path);
     DragFinish(drop);
-    if (n > 0) openlist(std::string(path, n));
+    if (n == 0) return;
+    openlist(std::string(path, n));
+    if (count > 1) setstatus(format(words::onlyfirst, count, app.statusline.c_str()));
 }
 
 void oncommand(int id) {
@@ -439,7 +897,16 @@ LRESULT onnotify(NMHDR& header) {
     return 0;
 }
 
+// The shown list converted again once it has changed and then kept still.
+void onfollowtimer() {
+    if (app.shown.empty() || !app.watch.due(GetTickCount())) return;
+    const std::string path = app.shown;
+    openlist(path);
+}
+
 void ondestroy() {
+    KillTimer(app.window, followtimer);
+    app.watch.stop();
     app.plugin.close();
     app.text.release();
     if (app.font != nullptr) DeleteObject(app.font);
@@ -451,10 +918,20 @@ LRESULT handlemessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CREATE: return oncreate(window) ? 0 : -1;
     case WM_SIZE: onsize(LOWORD(lparam), HIWORD(lparam)); return 0;
     case WM_SETFOCUS: SetFocus(app.textpane); return 0;
+    case WM_SETCURSOR:
+        if (onsetcursor(reinterpret_cast<HWND>(wparam), LOWORD(lparam))) return TRUE;
+        return DefWindowProcA(window, message, wparam, lparam);
+    case WM_LBUTTONDOWN: onbuttondown(GET_Y_LPARAM(lparam)); return 0;
+    case WM_MOUSEMOVE: onmousemove(GET_Y_LPARAM(lparam)); return 0;
+    case WM_LBUTTONUP: onbuttonup(); return 0;
+    case WM_CAPTURECHANGED: app.dragging = false; return 0;
     case WM_DROPFILES: ondropfiles(reinterpret_cast<HDROP>(wparam)); return 0;
     case WM_COMMAND: oncommand(LOWORD(wparam)); return 0;
     case WM_NOTIFY: return onnotify(*reinterpret_cast<NMHDR*>(lparam));
     case checkmessage: oncheck(); return 0;
+    case WM_TIMER:
+        if (wparam == followtimer) onfollowtimer();
+        return 0;
     case WM_DESTROY: ondestroy(); return 0;
     default: return DefWindowProcA(window, message, wparam, lparam);
     }
@@ -492,7 +969,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     type.hInstance = instance;
     type.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     type.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);  // the splitter's, all that shows of it
     type.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
     type.lpszClassName = windowclass;
     if (!RegisterClassExA(&type)) return 1;

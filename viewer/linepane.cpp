@@ -21,7 +21,9 @@ std::string placewithcharacter(const std::string& position, std::uint64_t charac
     return position + " (char " + std::to_string(character) + ")";
 }
 namespace {
-std::string linelabel(std::uint64_t line) { return "Line " + std::to_string(line) + ":"; }
+std::string linelabel(std::uint64_t line, bool otherversion) {
+    return "Line " + std::to_string(line) + (otherversion ? " as checked, not the text's version:" : ":");
+}
 constexpr char linecut[] = "...";
 constexpr char crmark[] = "CR";
 constexpr char zeromark[] = "NUL";
@@ -42,6 +44,7 @@ struct linestate {
     std::uint64_t line = 0;
     std::uint64_t column = 0;
     std::string note;
+    bool otherversion = false;
 };
 linestate state;
 
@@ -157,7 +160,7 @@ void paintline(HDC dc, const RECT& client) {
         TextOutA(dc, p.x, p.texttop, note.data(), static_cast<int>(note.size()));
         return;
     }
-    const std::string label = linelabel(state.line);
+    const std::string label = linelabel(state.line, state.otherversion);
     TextOutA(dc, p.x, p.texttop, label.data(), static_cast<int>(label.size()));
     p.x += textwidth(dc, label.data(), label.size()) + metrics.tmAveCharWidth;
     const std::string_view line = shownline();
@@ -272,8 +275,9 @@ int linepaneheight(HWND pane) {
     return metrics.tmHeight + 12 + 2 * GetSystemMetrics(SM_CYEDGE);
 }
 
-void showlistline(HWND pane, const listlines& lines, std::uint64_t line, std::uint64_t column) {
+void showlistline(HWND pane, const listlines& lines, std::uint64_t line, std::uint64_t column, bool otherversion) {
     state.lines = &lines;
+    state.otherversion = otherversion;
     state.line = line;
     state.column = column;
     state.note = lines.has(line) ? std::string() : notinchecked(line);

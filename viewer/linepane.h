@@ -24,7 +24,10 @@ int linepaneheight(HWND pane);
 // Shows line `line` (from 1) of `lines`, which stay as they are while it
 // is shown, its byte `column` (from 1; 0 for none) marked: the character
 // it falls in highlighted, or a caret where it is the line's end.
-void showlistline(HWND pane, const listlines& lines, std::uint64_t line, std::uint64_t column);
+// `otherversion`: the lines are of another version of the list than the
+// headline text, which the pane says.
+void showlistline(HWND pane, const listlines& lines, std::uint64_t line, std::uint64_t column,
+                  bool otherversion = false);
 // Shows no line, and why.
 void showlinenote(HWND pane, const std::string& note);
 
