@@ -50,8 +50,10 @@ void listlines::release() {
 
 std::string_view listlines::line(std::uint64_t line) const {
     if (!has(line)) return {};
-    const std::size_t start = starts_[line - 1];
-    std::size_t end = starts_[line];
+    // has() holds line below the index's size, a size_t.
+    const auto at = static_cast<std::size_t>(line);
+    const std::size_t start = starts_[at - 1];
+    std::size_t end = starts_[at];
     if (end > start && list_.data[end - 1] == '\n') --end;
     return {list_.data.get() + start, end - start};
 }
