@@ -1,6 +1,7 @@
 #include "checklist.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "detectencoding.h"
@@ -287,10 +288,12 @@ std::optional<checkcounts> checklist(std::string path, const checkcodepage& page
     std::string().swap(path);
     if (!pathtext) return std::nullopt;
     bufferrefused = false;
-    const auto list = readlist(std::move(*pathtext), notingallocator, ops);
+    auto list = readlist(std::move(*pathtext), notingallocator, ops);
     if (nobuffer != nullptr) *nobuffer = bufferrefused;
     if (!list) return std::nullopt;
-    return checkloadedlist(*list, page, shown, report);
+    const checkcounts counts = checkloadedlist(*list, page, shown, report);
+    report.keeplist(std::move(*list));
+    return counts;
 }
 
 }  // namespace headline

@@ -33,6 +33,9 @@ public:
     virtual bool wantslines() const { return false; }
     // A line's first and third fields as the headline shows them, cut.
     virtual void addline(std::string_view /*first*/, std::string_view /*third*/) {}
+    // The list as the check read it (readlist's bytes), handed over after
+    // its last finding, for a caller that shows its lines; dropped if not.
+    virtual void keeplist(bytes /*list*/) {}
 };
 
 // Checks a loaded list (as readlist gives it; it stays as it is), giving

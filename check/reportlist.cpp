@@ -1,6 +1,7 @@
 #include "reportlist.h"
 
 #include <new>
+#include <utility>
 
 #include "checklist.h"
 #include "checkmessages.h"
@@ -16,6 +17,7 @@ public:
     void addfinding(const finding& f) override {
         out_.tell({reportkind::warning, f.line, f.column, describefinding(f, page_)});
     }
+    void keeplist(bytes list) override { out_.keeplist(std::move(list)); }
 
 private:
     const checkcodepage& page_;

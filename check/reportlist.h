@@ -13,6 +13,7 @@
 
 #include "checkcodepage.h"
 #include "listfile.h"
+#include "textbuffer.h"
 
 namespace headline {
 
@@ -42,6 +43,9 @@ class reportlines {
 public:
     virtual ~reportlines() = default;
     virtual void tell(const reportline& l) = 0;
+    // The list's bytes as the check read them, after its warnings and
+    // before the note and the summary (checkreport::keeplist).
+    virtual void keeplist(bytes /*list*/) {}
 };
 
 // Checks the list at `path` for `page`, telling `out` each line in order:

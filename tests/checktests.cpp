@@ -395,6 +395,35 @@ const reportcase reportcases[] = {
 
 INSTANTIATE_TEST_SUITE_P(lists, reporttable, testing::ValuesIn(reportcases), test::casename());
 
+// The list's bytes handed over as the check read them, between its last
+// warning and the summary; none where the list cannot be read.
+class keepreport : public collectreport {
+public:
+    using collectreport::collectreport;
+    void keeplist(bytes list) override {
+        kept.assign(list.data.get(), list.length);
+        keptafter = lines.size();
+        ++handed;
+    }
+    std::string kept;
+    std::size_t keptafter = 0;
+    int handed = 0;
+};
+
+TEST(reportlist, handsoverthelistasread) {
+    const std::string content = std::string("a\tb\tc\r\n\nd\x83\0e", 12);
+    const test::listfixture file(content);
+    keepreport out(file.path());
+    reportlist(file.path(), cp932, out);
+    EXPECT_EQ(out.handed, 1);
+    EXPECT_EQ(out.kept, content);
+    ASSERT_GE(out.lines.size(), 2u);
+    EXPECT_EQ(out.keptafter, out.lines.size() - 1) << "before the summary, after the warnings";
+    keepreport missing("no-such-list.txt");
+    reportlist("no-such-list.txt", cp932, missing);
+    EXPECT_EQ(missing.handed, 0);
+}
+
 TEST(reportlist, tellswhyalistcannotberead) {
     EXPECT_EQ(reportof("no-such-list.txt"), std::vector<std::string>{"no-such-list.txt: error: no such file"});
     EXPECT_EQ(reportof("."), std::vector<std::string>{".: error: it is a folder, not a list"});

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -321,6 +322,42 @@ std::string filename(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Selects row `row` of a pane, as a click on it would.
+bool selectrow(const viewerwindow& viewer, HWND pane, int row) {
+    LVITEMA item = {};
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    return askpane(viewer, pane, LVM_SETITEMSTATE, static_cast<WPARAM>(row), item);
+}
+
+// The line pane's line, its bytes as they are (up to 64 KiB), which it
+// copies into the viewer's memory; under 932 WM_GETTEXT between processes
+// would pass them through the code page.
+std::string panebytes(const viewerwindow& viewer, HWND pane) {
+    constexpr std::size_t room = 1 << 16;
+    void* remote = VirtualAllocEx(viewer.process.hProcess, nullptr, room, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr) return "(no memory in the viewer)";
+    DWORD_PTR n = 0;
+    std::string bytes;
+    SIZE_T read = 0;
+    if (SendMessageTimeoutA(pane, LINEPANE_GETBYTES, room, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 10000,
+                            &n) &&
+        n <= room) {
+        bytes.resize(n);
+        if (!ReadProcessMemory(viewer.process.hProcess, remote, bytes.data(), n, &read) || read != n) bytes = "(unread)";
+    } else {
+        bytes = "(no answer)";
+    }
+    VirtualFreeEx(viewer.process.hProcess, remote, 0, MEM_RELEASE);
+    return bytes;
+}
+
+// The byte column the line pane marks, 0 for none.
+std::size_t panemark(HWND pane) {
+    DWORD_PTR column = 0;
+    SendMessageTimeoutA(pane, LINEPANE_GETMARK, 0, 0, SMTO_ABORTIFHUNG, 10000, &column);
+    return column;
+}
+
 // Closes the window as File > Exit does; the process must end by itself.
 void closeviewer(viewerwindow& viewer) {
     if (viewer.window != nullptr) PostMessageA(viewer.window, WM_COMMAND, IDM_EXIT, 0);
@@ -350,6 +387,65 @@ std::string readfile(const std::string& path) {
         std::fclose(file);
     }
     return bytes;
+}
+
+// Line `line` (from 1) of a list's bytes, without its LF: as the check
+// numbers lines.
+std::string listline(const std::string& list, int line) {
+    std::size_t at = 0;
+    for (int n = 1; n < line && at != std::string::npos; ++n) {
+        at = list.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return "(no such line)";
+    return list.substr(at, list.find('\n', at) - at);
+}
+
+// The line pane on examples/problems.txt, its check shown: a headline row
+// selected shows its list line, byte for byte; a finding selected shows
+// its line, and the check pane gives its place in characters as well, the
+// way the code page divides the line (932: a lead byte and the byte after
+// it are one character; 1252 has none).
+void testlinepane(const viewerwindow& viewer, const std::string& problems) {
+    HWND pane = GetDlgItem(viewer.window, 4);
+    check(pane != nullptr, "the window has a line pane");
+    const std::string list = readfile(problems);
+    // Row 2 (index 1): a TAB after a lead byte, which the pane keeps as it is.
+    const std::string second = listline(list, 2);
+    check(selectrow(viewer, viewer.textpane, 1) &&
+              waitfor([&] { return panebytes(viewer, pane) == second; }, std::chrono::seconds(10)),
+          "the second headline row shows the list's second line: " + panebytes(viewer, pane));
+    check(panemark(pane) == 0, "with no place marked");
+    struct place {
+        const char* position;  // as headline --check gives it
+        const char* shown;     // in the check pane
+        int line;
+        std::size_t column;
+    };
+    // Line 3's CR at byte 44 ends its text under either code page; line
+    // 6's lead byte 0x83 before a space is a finding under 932 only; line
+    // 4 lacks a field at its end.
+    const place at932[] = {
+        {"3:44", "3:44 (char 37)", 3, 44}, {"6:48", "6:48 (char 41)", 6, 48}, {"4:45", "4:45 (char 40)", 4, 45}};
+    const place at1252[] = {{"3:44", "3:44 (char 44)", 3, 44}, {"4:45", "4:45 (char 45)", 4, 45}};
+    const bool japanese = GetACP() == 932;
+    const place* first = japanese ? at932 : at1252;
+    const place* last = japanese ? std::end(at932) : std::end(at1252);
+    const int rows = rowcount(viewer.checkpane);
+    for (const place* p = first; p != last; ++p) {
+        int row = 0;
+        while (row < rows && celltext(viewer, row, 0).rfind(std::string(p->position) + " ", 0) != 0)
+            ++row;
+        check(row < rows, std::string("the check pane has a finding at ") + p->position);
+        if (row == rows) continue;
+        const std::string shown = celltext(viewer, row, 0);
+        check(shown == p->shown, std::string("its place in characters: ") + shown + ", not " + p->shown);
+        const std::string line = listline(list, p->line);
+        check(selectrow(viewer, viewer.checkpane, row) &&
+                  waitfor([&] { return panebytes(viewer, pane) == line; }, std::chrono::seconds(10)),
+              "selecting it shows its list line: " + panebytes(viewer, pane));
+        check(panemark(pane) == p->column, "and marks its place: byte " + std::to_string(panemark(pane)));
+    }
 }
 
 // The file dialog that the menu command `command` opens, and its file name
@@ -536,6 +632,8 @@ void testlists(const std::string& viewerexe, const std::string& headline, const 
     check(!findings.empty() && splitlines(pane, "\r\n", panelines) && panelines == findings,
           "Copy findings gives headline --check's lines, each ended by CR LF:\n" + pane);
     check(rowcount(viewer.checkpane) == static_cast<int>(findings.size()), "a check pane row for each line");
+    testlinepane(viewer, problems);
+    check(copied(viewer, IDM_COPYFINDINGS) == pane, "Copy findings still gives the command's lines, places in bytes");
 
     // A missing list, deep in a folder of a long name, is told: why first,
     // then its name alone, and the list still shown; the text shown stays.
@@ -619,9 +717,13 @@ void testpanes(const std::string& viewerexe, const std::string& problems, std::s
           "the next list opens at the start of both panes: " + std::to_string(rowleft(viewer, viewer.textpane)) + ", " +
               std::to_string(rowleft(viewer, viewer.checkpane)));
 
+    // The splitter lies under the line pane, which goes with the text pane.
     const RECT text = childrect(viewer, viewer.textpane), below = childrect(viewer, viewer.checkpane);
-    check(below.top > text.bottom, "a splitter between the panes, " + std::to_string(below.top - text.bottom) + " pixels");
-    const int x = (text.left + text.right) / 2, y = (text.bottom + below.top) / 2;
+    HWND linepane = GetDlgItem(viewer.window, 4);
+    const RECT line = linepane != nullptr ? childrect(viewer, linepane) : text;
+    check(line.top >= text.bottom && below.top > line.bottom,
+          "a splitter between the line pane and the check pane, " + std::to_string(below.top - line.bottom) + " pixels");
+    const int x = (text.left + text.right) / 2, y = (line.bottom + below.top) / 2;
     PostMessageA(viewer.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageA(viewer.window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y - 80));
     PostMessageA(viewer.window, WM_LBUTTONUP, 0, MAKELPARAM(x, y - 80));

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "checkmessages.h"
 #include "listfiles.h"
@@ -13,17 +14,28 @@ namespace {
 
 class rowlines : public headline::reportlines {
 public:
-    rowlines(std::vector<checkrow>& rows, std::string& error) : rows_(rows), error_(error) {}
+    rowlines(std::vector<checkrow>& rows, std::string& error, listlines* lines)
+        : rows_(rows), error_(error), lines_(lines) {}
     void tell(const headline::reportline& l) override {
         if (l.kind == headline::reportkind::error)
             error_ = l.words;
         else
-            rows_.push_back({headline::placeof(l), headline::messageof(l), l.line});
+            rows_.push_back({headline::placeof(l), headline::messageof(l), l.line, l.column});
+    }
+    // The lines are the pane's: without them the findings still stand.
+    void keeplist(headline::bytes list) override {
+        if (lines_ == nullptr) return;
+        try {
+            lines_->take(std::move(list));
+        } catch (const std::bad_alloc&) {
+            lines_->release();
+        }
     }
 
 private:
     std::vector<checkrow>& rows_;
     std::string& error_;
+    listlines* lines_;
 };
 
 // The list's status where the check opened it: the first asked of a read.
@@ -38,16 +50,15 @@ bool recordstatus(headline::listhandle file, headline::liststatus& status) {
 constexpr headline::listfileops recordinglistfiles = {headline::openlistfile, recordstatus, headline::readlistfile,
                                                       headline::closelistfile};
 
-}  // namespace
-
-bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
-               std::optional<headline::liststatus>& read) {
+bool checkwith(const std::string& path, std::vector<checkrow>& rows, std::string& error,
+               std::optional<headline::liststatus>& read, listlines* lines) {
     rows.clear();
     read.reset();
+    if (lines != nullptr) lines->release();
     statusread = &read;
     try {
         const headline::checkcodepage page(headline::readsystemcodepage(), headline::readsystemleadbytes());
-        rowlines out(rows, error);
+        rowlines out(rows, error, lines);
         const bool checked = headline::reportlist(path, page, out, recordinglistfiles).has_value();
         statusread = nullptr;
         if (checked) return true;
@@ -56,7 +67,20 @@ bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string
     }
     statusread = nullptr;
     rows.clear();
+    if (lines != nullptr) lines->release();
     return false;
+}
+
+}  // namespace
+
+bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
+               std::optional<headline::liststatus>& read) {
+    return checkwith(path, rows, error, read, nullptr);
+}
+
+bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
+               std::optional<headline::liststatus>& read, listlines& lines) {
+    return checkwith(path, rows, error, read, &lines);
 }
 
 std::string commandline(const std::string& path, const checkrow& row) {

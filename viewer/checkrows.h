@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "listfile.h"
+#include "listlines.h"
 
 namespace headlineview {
 
 struct checkrow {
     std::string position;  // "LINE:COLUMN", empty for the note and the summary
     std::string message;
-    std::uint64_t line = 0;  // of the list, from 1; 0 for the note and the summary
+    std::uint64_t line = 0;    // of the list, from 1; 0 for the note and the summary
+    std::uint64_t column = 0;  // in bytes, from 1
 };
 
 // Checks the list at `path` under the system code page's lead bytes, as the
@@ -29,6 +31,12 @@ struct checkrow {
 // checked fails the check. Empty where it could not open the list.
 bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
                std::optional<headline::liststatus>& read);
+// The same, keeping in `lines` the list's bytes as the check read them,
+// for the line pane: the lines of the very version the findings are of.
+// `lines` is left empty where the check fails, or the list's lines cannot
+// be indexed (4 GiB or more, or no memory for the index).
+bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
+               std::optional<headline::liststatus>& read, listlines& lines);
 
 // A row as the command writes it, without the line end.
 std::string commandline(const std::string& path, const checkrow& row);

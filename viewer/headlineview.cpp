@@ -21,9 +21,12 @@
 #include "checkrows.h"
 #include "followlist.h"
 #include "hostmessages.h"
+#include "linepane.h"
+#include "listlines.h"
 #include "lookuplist.h"
 #include "messages.h"
 #include "pluginhost.h"
+#include "systemcodepage.h"
 #include "textrows.h"
 #include "viewermenu.h"
 #include "viewerids.h"
@@ -41,6 +44,7 @@ constexpr UINT checkmessage = WM_APP + 1;
 constexpr int textpaneid = 1;
 constexpr int checkpaneid = 2;
 constexpr int statusid = 3;
+constexpr int linepaneid = 4;
 constexpr UINT_PTR followtimer = 1;
 // Conversions in one reading of a list, for a text and findings of one
 // version of a list that keeps changing.
@@ -53,6 +57,7 @@ struct checked {
     std::vector<checkrow> rows;
     std::string error;
     std::optional<headline::liststatus> read;
+    listlines lines;  // the list as it read it, for the line pane
 };
 
 // Save text as proposes the list's name with this for its extension.
@@ -74,6 +79,11 @@ struct viewer {
     std::string asked;  // the list last asked for: View > Reload converts it
     std::vector<checkrow> findings;
     std::string rowbuffer;  // a row's text as the pane asks for it
+    HWND linepane = nullptr;  // the selected row's line of the list
+    headline::leadbyteset lead;
+    listlines lines;        // the list as the check read it: the findings' version
+    std::string linesnote;  // why no line can be shown, where none can
+    bool linesdiffer = false;  // the lines are of another version than the text
     listwatch watch;         // the shown list, on disk
     liststamp version;       // the shown list's status when its text was read
     bool steady = true;      // it stayed so from before the conversion to after it
@@ -124,6 +134,37 @@ void fittextcolumn() {
     GetClientRect(app.textpane, &client);
     const long long least = client.right - client.left;
     SendMessageA(app.textpane, LVM_SETCOLUMNWIDTH, 0, static_cast<LPARAM>(width < least ? least : width > 32000 ? 32000 : width));
+}
+
+// The text's lines, until its check has read them.
+void forgetlines() {
+    app.lines.release();
+    app.linesnote = checkpending();
+    showlinenote(app.linepane, app.linesnote);
+}
+
+// Row `row`'s line of the list, byte `column` marked (0: none).
+void showrowline(std::size_t row, std::uint64_t column) {
+    if (!app.linesnote.empty())
+        showlinenote(app.linepane, app.linesnote);
+    else
+        showlistline(app.linepane, app.lines, row + 1, column, app.linesdiffer);
+}
+
+// The line of the text pane's first selected row, if any, once the lines
+// are read.
+void showselectedline() {
+    const auto row = static_cast<int>(SendMessageA(app.textpane, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (row >= 0 && app.linesnote.empty())
+        showrowline(static_cast<std::size_t>(row), 0);
+    else
+        showlinenote(app.linepane, app.linesnote.empty() ? nolineselected() : app.linesnote);
+}
+
+// A finding's place as the check pane shows it: in characters as well.
+std::string findingplace(const checkrow& row) {
+    if (row.line == 0 || !app.lines.has(row.line)) return row.position;
+    return placewithcharacter(row.position, charactercolumn(app.lines.line(row.line), row.column, app.lead));
 }
 
 // Each list opens at its start in both panes, sideways too: a pane keeps its
@@ -352,6 +393,7 @@ void openlist(const std::string& path) {
     fittextcolumn();
     showplace(place);
     InvalidateRect(app.textpane, nullptr, TRUE);
+    forgetlines();
     const double milliseconds = 1000.0 * static_cast<double>(stop.QuadPart - start.QuadPart) /
                                 static_cast<double>(frequency.QuadPart);
     const auto rows = static_cast<unsigned long>(app.text.rows());
@@ -393,7 +435,7 @@ void oncheck() {
     app.held.reset();
     if (!check.ran) {
         check.ran = true;
-        check.whole = checkrows(app.shown, check.rows, check.error, check.read);
+        check.whole = checkrows(app.shown, check.rows, check.error, check.read, check.lines);
     }
     // A check that failed where the list has changed since the text read it
     // failed on another version.
@@ -405,11 +447,18 @@ void oncheck() {
         app.held.reset();
     }
     app.findings = std::move(check.rows);
+    app.lines = std::move(check.lines);
+    app.linesdiffer = !sameversion;
+    app.linesnote = !check.whole                                       ? checknotread()
+                    : app.lines.lines() == 0 && app.text.rows() > 0 ? linesnotindexed()
+                                                                      : "";
+    showselectedline();
     if (!check.whole) {
         addfindingrow("", say(msg::errorline, {check.error}), 0);
     } else {
         SendMessageA(app.checkpane, WM_SETREDRAW, FALSE, 0);
-        for (const checkrow& row : app.findings) addfindingrow(row.position, row.message, static_cast<LPARAM>(row.line));
+        for (const checkrow& row : app.findings)
+            addfindingrow(findingplace(row), row.message, static_cast<LPARAM>(row.line));
         SendMessageA(app.checkpane, WM_SETREDRAW, TRUE, 0);
         scrolltostart(app.checkpane);
         InvalidateRect(app.checkpane, nullptr, TRUE);
@@ -578,13 +627,17 @@ void showfindingline(int finding) {
     item.iItem = finding;
     if (!SendMessageA(app.checkpane, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) || item.lParam <= 0) return;
     const auto row = static_cast<std::size_t>(item.lParam) - 1;
-    if (row >= app.text.rows()) return;
-    setallrows(app.textpane, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    LVITEMA state = {};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(app.textpane, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
-    SendMessageA(app.textpane, LVM_ENSUREVISIBLE, row, FALSE);
+    if (row < app.text.rows()) {
+        setallrows(app.textpane, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        LVITEMA state = {};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(app.textpane, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+        SendMessageA(app.textpane, LVM_ENSUREVISIBLE, row, FALSE);
+    }
+    // After the row's own selection, which shows its line unmarked.
+    const auto at = static_cast<std::size_t>(finding);
+    if (at < app.findings.size()) showrowline(row, app.findings[at].column);
 }
 
 // The mouse over the check pane: a tip shown goes when the mouse leaves its
@@ -698,13 +751,16 @@ bool oncreate(HWND window) {
     app.textpane = makepane(textpaneid, LVS_OWNERDATA | LVS_NOCOLUMNHEADER);
     addcolumn(app.textpane, 0, say(msg::columnheadline).c_str(), 600);
     app.checkpane = makepane(checkpaneid, LVS_SINGLESEL);
-    addcolumn(app.checkpane, 0, say(msg::columnplace).c_str(), 90);
+    addcolumn(app.checkpane, 0, say(msg::columnplace).c_str(), 130);
     addcolumn(app.checkpane, 1, say(msg::columnfinding).c_str(), 900);
     maketip();
     app.status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(statusid)), GetModuleHandleA(nullptr),
                                  nullptr);
     SendMessageA(app.status, WM_SETFONT, reinterpret_cast<WPARAM>(app.font), FALSE);
+    app.lead = headline::readsystemleadbytes();
+    if (registerlinepane(GetModuleHandleA(nullptr))) app.linepane = makelinepane(window, linepaneid, app.font);
+    showlinenote(app.linepane, nolineselected());
     DragAcceptFiles(window, TRUE);
     SetTimer(window, followtimer, followtick, nullptr);
     headlinehost::hosterror error;
@@ -714,15 +770,16 @@ bool oncreate(HWND window) {
         app.pluginerror = headline::describehosterror(error);
         setstatus(app.pluginerror);
     }
-    return app.textpane != nullptr && app.checkpane != nullptr && app.status != nullptr;
+    return app.textpane != nullptr && app.checkpane != nullptr && app.status != nullptr && app.linepane != nullptr;
 }
 
 // The check pane's height in `room` pixels: as the splitter left it, else a
-// quarter of the room and at least 80 scaled pixels; either pane keeps 40.
+// quarter of the room and at least 80 scaled pixels; either pane keeps 40,
+// besides the line pane.
 int checkpaneheight(int room) {
     const int least = scaled(40);
     int check = app.checkheight > 0 ? app.checkheight : room / 4 > scaled(80) ? room / 4 : scaled(80);
-    const int most = room - scaled(splitterpixels) - least;
+    const int most = room - linepaneheight(app.linepane) - scaled(splitterpixels) - least;
     if (check > most) check = most;
     return check < least ? least : check;
 }
@@ -733,15 +790,18 @@ int statusheight() {
     return bar.bottom - bar.top;
 }
 
-// The text pane above, the splitter, the check pane below it, the status
-// line at the foot.
+// The text pane above, the line pane under it, the splitter, the check
+// pane below it, the status line at the foot.
 void onsize(int width, int height) {
     SendMessageA(app.status, WM_SIZE, 0, 0);
     const int room = height - statusheight();
     const int check = checkpaneheight(room);
-    const int text = room - check - scaled(splitterpixels);
-    app.splittop = text > 0 ? text : 0;
-    MoveWindow(app.textpane, 0, 0, width, app.splittop, TRUE);
+    const int line = linepaneheight(app.linepane);
+    const int text = room - check - line - scaled(splitterpixels);
+    const int textheight = text > 0 ? text : 0;
+    app.splittop = textheight + line;
+    MoveWindow(app.textpane, 0, 0, width, textheight, TRUE);
+    MoveWindow(app.linepane, 0, textheight, width, line, TRUE);
     MoveWindow(app.checkpane, 0, app.splittop + scaled(splitterpixels), width, check, TRUE);
     if (app.text.rows() > 0) fittextcolumn();
 }
@@ -817,6 +877,10 @@ void ongetdispinfo(NMLVDISPINFOA& info) {
 LRESULT onnotify(NMHDR& header) {
     if (header.idFrom == textpaneid && header.code == LVN_GETDISPINFOA) {
         ongetdispinfo(reinterpret_cast<NMLVDISPINFOA&>(header));
+    } else if (header.idFrom == textpaneid && header.code == LVN_ITEMCHANGED) {
+        const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
+        if (change.iItem >= 0 && (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED))
+            showrowline(static_cast<std::size_t>(change.iItem), 0);
     } else if (header.idFrom == checkpaneid && header.code == LVN_ITEMCHANGED) {
         const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
         if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) showfindingline(change.iItem);

@@ -14,4 +14,12 @@
 #define IDM_SELECTALL 1104
 #define IDM_RELOAD 1201
 
+/* What the line pane answers, for a program that drives the window: the
+ * bytes of the line it shows, as they are, copied to the wparam bytes at
+ * lparam in the viewer's own memory (its count returned; WM_GETTEXT passes
+ * through the code page between processes); and the byte column it marks
+ * (0 for none). WM_APP + 0x101 and + 0x102. */
+#define LINEPANE_GETBYTES 0x8101
+#define LINEPANE_GETMARK 0x8102
+
 #endif
