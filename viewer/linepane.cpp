@@ -4,25 +4,27 @@
 #include <string_view>
 #include <vector>
 
+#include "messages.h"
 #include "systemcodepage.h"
 #include "viewerids.h"
 
 namespace headlineview {
 
-// Every word the pane and the place of a finding show.
-std::string nolineselected() { return "Select a row or a finding to see its line in the list."; }
-std::string checkpending() { return "The check has not read the list yet."; }
-std::string notinchecked(std::uint64_t line) {
-    return "Line " + std::to_string(line) + " is not in the list as the check read it: the list changed in between.";
-}
-std::string checknotread() { return "The check could not read the list: its lines cannot be shown."; }
-std::string linesnotindexed() { return "The list's lines cannot be shown: it is too large to index them."; }
+using headline::msg;
+using headline::say;
+
+// Every word the pane and the place of a finding show, the catalog's.
+std::string nolineselected() { return say(msg::nolineselected); }
+std::string checkpending() { return say(msg::checkpending); }
+std::string notinchecked(std::uint64_t line) { return say(msg::notinchecked, {std::to_string(line)}); }
+std::string checknotread() { return say(msg::checknotread); }
+std::string linesnotindexed() { return say(msg::linesnotindexed); }
 std::string placewithcharacter(const std::string& position, std::uint64_t character) {
-    return position + " (char " + std::to_string(character) + ")";
+    return say(msg::placewithcharacter, {position, std::to_string(character)});
 }
 namespace {
 std::string linelabel(std::uint64_t line, bool otherversion) {
-    return "Line " + std::to_string(line) + (otherversion ? " as checked, not the text's version:" : ":");
+    return say(otherversion ? msg::linelabelchecked : msg::linelabel, {std::to_string(line)});
 }
 constexpr char linecut[] = "...";
 constexpr char crmark[] = "CR";
