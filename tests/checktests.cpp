@@ -343,7 +343,7 @@ public:
     std::vector<std::string> lines;
 
 private:
-    const std::string& path_;
+    const std::string path_;  // a copy: callers pass temporaries
 };
 
 std::vector<std::string> reportof(const std::string& path, const listfileops& ops = stdlistfileops) {
