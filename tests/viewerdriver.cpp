@@ -137,6 +137,15 @@ bool startviewer(const std::string& program, const std::string& list, viewerwind
     return viewer.textpane != nullptr && viewer.checkpane != nullptr && viewer.status != nullptr;
 }
 
+// startviewer, told as `what`; where no window appears, the process is
+// ended and false returned.
+bool openviewer(const std::string& program, const std::string& list, viewerwindow& viewer, const std::string& what) {
+    const bool started = startviewer(program, list, viewer);
+    check(started, what);
+    if (!started && viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
+    return started;
+}
+
 bool alive(const viewerwindow& viewer) {
     DWORD_PTR answer = 0;
     return IsWindow(viewer.window) &&
@@ -530,12 +539,7 @@ void testlanguage(const std::string& viewerexe, const std::string& headline, con
         check(GetACP() == 932 && PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE,
               "the driver runs at code page 932 with a Japanese UI (tests/withlanguage japanese)");
     viewerwindow viewer;
-    const bool started = startviewer(viewerexe, fullpath(list), viewer);
-    check(started, "the viewer's window appears, for its language");
-    if (!started) {
-        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
-        return;
-    }
+    if (!openviewer(viewerexe, fullpath(list), viewer, "the viewer's window appears, for its language")) return;
     struct shown {
         UINT item, by;
         const char* english;
@@ -592,12 +596,7 @@ void testlanguage(const std::string& viewerexe, const std::string& headline, con
 void testlists(const std::string& viewerexe, const std::string& headline, const std::string& list,
                const std::string& problems) {
     viewerwindow viewer;
-    const bool started = startviewer(viewerexe, list, viewer);
-    check(started, "the viewer's window appears, on " + list);
-    if (!started) {
-        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
-        return;
-    }
+    if (!openviewer(viewerexe, list, viewer, "the viewer's window appears, on " + list)) return;
     const std::string listtext = capture(quoted(headline) + " " + quoted(list));
     check(statusshows(viewer, linecount(listtext), filename(list)),
           "the status line tells the list's lines, then names it: " + statustext(viewer));
@@ -664,12 +663,7 @@ void testdrops(const std::string& viewerexe, const std::string& list, std::size_
     check(CopyFileA(list.c_str(), first.c_str(), FALSE) && CopyFileA(list.c_str(), second.c_str(), FALSE),
           "two lists copied to vieweropen");
     viewerwindow viewer;
-    const bool started = startviewer(viewerexe, "", viewer);
-    check(started, "the viewer's window appears, for two lists");
-    if (!started) {
-        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
-        return;
-    }
+    if (!openviewer(viewerexe, "", viewer, "the viewer's window appears, for two lists")) return;
     check(dropfiles(viewer, {first, second}), "a WM_DROPFILES of two lists is posted");
     const std::string told = "only the first of the 2 lists dropped is opened; " + std::to_string(lines) + " lines, ";
     const bool toldfirst = waitfor(
@@ -695,12 +689,7 @@ void testdrops(const std::string& viewerexe, const std::string& list, std::size_
 // which goes on a cell that fits.
 void testpanes(const std::string& viewerexe, const std::string& problems, std::size_t lines, std::size_t findings) {
     viewerwindow viewer;
-    const bool started = startviewer(viewerexe, problems, viewer);
-    check(started, "the viewer's window appears, for the panes");
-    if (!started) {
-        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
-        return;
-    }
+    if (!openviewer(viewerexe, problems, viewer, "the viewer's window appears, for the panes")) return;
     const auto filled = [&] {
         return waitfor([&] { return rowcount(viewer.checkpane) == static_cast<int>(findings); }, statuswait);
     };
@@ -774,12 +763,7 @@ void testcopiedviewer(const std::string& viewerexe, const std::string& list, con
         copied = copied && CopyFileA(plugin.c_str(), fullpath(folder + "\\headline.dll").c_str(), FALSE) != 0;
     check(copied, "the viewer copied to " + folder);
     viewerwindow viewer;
-    const bool started = startviewer(lone, list, viewer);
-    check(started, "the viewer's window appears in " + folder);
-    if (!started) {
-        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
-        return;
-    }
+    if (!openviewer(lone, list, viewer, "the viewer's window appears in " + folder)) return;
     check(statushas(viewer, told), "the status line tells it: " + statustext(viewer));
     check(alive(viewer), "the window is alive");
     check(rowcount(viewer.textpane) == 0, "no rows");
@@ -804,12 +788,7 @@ void testnames(const std::string& viewerexe, const std::string& list, std::size_
         {"viewernames\\\x83\x5c", "\x88\xea\x97\x97\x95\x5c"},  // ソ\一覧表
     };
     viewerwindow viewer;
-    const bool started = startviewer(viewerexe, "", viewer);
-    check(started, "the viewer's window appears, for the names");
-    if (!started) {
-        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
-        return;
-    }
+    if (!openviewer(viewerexe, "", viewer, "the viewer's window appears, for the names")) return;
     for (const named& c : cases) {
         CreateDirectoryA("viewernames", nullptr);
         CreateDirectoryA(c.folder, nullptr);
@@ -839,9 +818,7 @@ void testbiglist(const std::string& viewerexe, const std::string& headline, cons
     const auto lastrow = bigtext.rfind('\n', bigtext.size() >= 2 ? bigtext.size() - 2 : 0);
     const std::string last = lastrow == std::string::npos ? bigtext : bigtext.substr(lastrow + 1);
     viewerwindow viewer;
-    const bool started = startviewer(viewerexe, "", viewer);
-    check(started, "the viewer's window appears");
-    if (!started) return;
+    if (!openviewer(viewerexe, "", viewer, "the viewer's window appears")) return;
     PROCESS_MEMORY_COUNTERS before = {};
     before.cb = sizeof before;
     GetProcessMemoryInfo(viewer.process.hProcess, &before, sizeof before);
@@ -963,12 +940,7 @@ void testfollow(const std::string& viewerexe, const std::string& headline) {
     };
     check(writelist(path, makelist(50, 0)), "the list to follow is written");
     viewerwindow viewer;
-    const bool started = startviewer(viewerexe, path, viewer);
-    check(started, "the viewer's window appears, on " + path);
-    if (!started) {
-        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
-        return;
-    }
+    if (!openviewer(viewerexe, path, viewer, "the viewer's window appears, on " + path)) return;
     const bool read = statusshows(viewer, 50, name);
     check(read, "the status line says when the list was read: " + statustext(viewer));
 
@@ -1078,12 +1050,7 @@ void testversions(const std::string& viewerexe) {
     const std::string shorter = makelist(10000, 2);
     check(writelist(path, longer), "the list to rewrite is written");
     viewerwindow viewer;
-    const bool started = startviewer(viewerexe, path, viewer);
-    check(started, "the viewer's window appears, on " + path);
-    if (!started) {
-        if (viewer.process.hProcess != nullptr) TerminateProcess(viewer.process.hProcess, 1);
-        return;
-    }
+    if (!openviewer(viewerexe, path, viewer, "the viewer's window appears, on " + path)) return;
     check(statusshows(viewer, 20000, filename(path)), "the list converts: " + statustext(viewer));
     std::atomic<bool> writing{true};
     std::atomic<const std::string*> lastwritten{&longer};
@@ -1235,9 +1202,7 @@ void testsoak(const std::string& viewerexe, int seconds) {
     const std::string path = fullpath("viewersoak.txt");
     check(writelist(path, makelist(2000, 0)), "the list to soak is written");
     viewerwindow viewer;
-    const bool started = startviewer(viewerexe, path, viewer);
-    check(started, "the viewer's window appears, on " + path);
-    if (!started) return;
+    if (!openviewer(viewerexe, path, viewer, "the viewer's window appears, on " + path)) return;
     check(statusshows(viewer, 2000, filename(path)), "the list converts: " + statustext(viewer));
     int followed = 0;
     soakcounts first;
