@@ -5,13 +5,8 @@
 #include <limits>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include "hostmessages.h"
-#include "pluginhost.h"
+#include "pluginhost.h"  // and through it winapi.h, the Windows calls
 #else
 #include "filestatus.h"
 #endif

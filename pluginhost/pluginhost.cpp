@@ -120,16 +120,16 @@ bool pluginhost::askversion(std::string& version, hosterror& error) const {
         return false;
     }
     std::size_t n = 0;
-    bool read = length != 0 && textlength(block, length, n, error);
+    bool read = false;
     if (length == 0) {
         error.fault = hostfault::emptyversion;
-    } else if (!read) {
+    } else if (!textlength(block, length, n, error)) {
         error.fault = hostfault::badversion;
     } else if (const auto* text = static_cast<const char*>(GlobalLock(block))) {
         version.assign(text, n);
         GlobalUnlock(block);
+        read = true;
     } else {
-        read = false;
         error.fault = hostfault::lockedversion;
     }
     GlobalFree(block);

@@ -14,7 +14,7 @@ namespace {
 
 class rowlines : public headline::reportlines {
 public:
-    rowlines(std::vector<checkrow>& rows, std::string& error, listlines* lines)
+    rowlines(std::vector<checkrow>& rows, std::string& error, listlines& lines)
         : rows_(rows), error_(error), lines_(lines) {}
     void tell(const headline::reportline& l) override {
         if (l.kind == headline::reportkind::error)
@@ -24,18 +24,17 @@ public:
     }
     // The lines are the pane's: without them the findings still stand.
     void keeplist(headline::bytes list) override {
-        if (lines_ == nullptr) return;
         try {
-            lines_->take(std::move(list));
+            lines_.take(std::move(list));
         } catch (const std::bad_alloc&) {
-            lines_->release();
+            lines_.release();
         }
     }
 
 private:
     std::vector<checkrow>& rows_;
     std::string& error_;
-    listlines* lines_;
+    listlines& lines_;
 };
 
 // The list's status where the check opened it: the first asked of a read.
@@ -50,11 +49,13 @@ bool recordstatus(headline::listhandle file, headline::liststatus& status) {
 constexpr headline::listfileops recordinglistfiles = {headline::openlistfile, recordstatus, headline::readlistfile,
                                                       headline::closelistfile};
 
-bool checkwith(const std::string& path, std::vector<checkrow>& rows, std::string& error,
-               std::optional<headline::liststatus>& read, listlines* lines) {
+}  // namespace
+
+bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
+               std::optional<headline::liststatus>& read, listlines& lines) {
     rows.clear();
     read.reset();
-    if (lines != nullptr) lines->release();
+    lines.release();
     statusread = &read;
     try {
         const headline::checkcodepage page(headline::readsystemcodepage(), headline::readsystemleadbytes());
@@ -67,20 +68,8 @@ bool checkwith(const std::string& path, std::vector<checkrow>& rows, std::string
     }
     statusread = nullptr;
     rows.clear();
-    if (lines != nullptr) lines->release();
+    lines.release();
     return false;
-}
-
-}  // namespace
-
-bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
-               std::optional<headline::liststatus>& read) {
-    return checkwith(path, rows, error, read, nullptr);
-}
-
-bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
-               std::optional<headline::liststatus>& read, listlines& lines) {
-    return checkwith(path, rows, error, read, &lines);
 }
 
 std::string commandline(const std::string& path, const checkrow& row) {

@@ -28,13 +28,11 @@ struct checkrow {
 // cannot be read or memory runs out. `read` is the list's status as the
 // check found it when it opened the list, as the plug-in takes it (from the
 // file's handle, in ticks of 100 ns): a list that changes while it is
-// checked fails the check. Empty where it could not open the list.
-bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
-               std::optional<headline::liststatus>& read);
-// The same, keeping in `lines` the list's bytes as the check read them,
-// for the line pane: the lines of the very version the findings are of.
-// `lines` is left empty where the check fails, or the list's lines cannot
-// be indexed (4 GiB or more, or no memory for the index).
+// checked fails the check. Empty where it could not open the list. `lines`
+// keeps the list's bytes as the check read them, for the line pane: the
+// lines of the very version the findings are of. It is left empty where
+// the check fails, or the list's lines cannot be indexed (4 GiB or more, or
+// no memory for the index).
 bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
                std::optional<headline::liststatus>& read, listlines& lines);
 
