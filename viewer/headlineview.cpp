@@ -220,13 +220,7 @@ std::string readtime() {
 
 std::string readnote() { return say(msg::readat, {readtime()}); }
 
-void addtostatus(const std::string& words) {
-    const auto length = LOWORD(SendMessageA(app.status, SB_GETTEXTLENGTHA, 0, 0));
-    std::string text(length + 1u, '\0');
-    SendMessageA(app.status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length);
-    setstatus(say(msg::statusjoin, {text, words}));
-}
+void addtostatus(const std::string& words) { setstatus(say(msg::statusjoin, {app.statusline, words})); }
 
 // A conversion of `path` failed at `stamp`: the followed list is not tried
 // again until it changes again.
