@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "detectencoding.h"
-#include "listrules.h"
+#include "listformat.h"
 #include "splitline.h"
 #include "withscan.h"
 

@@ -1,7 +1,7 @@
 // The format loop and the text's place. The reading side (the file, the
 // list's buffer, the pieces) is listreader.cpp; the line and field split,
 // shared with the check, is splitline.h, and the rules of lines and of the
-// list's end are listrules.h.
+// list's end are listformat.h.
 //
 // The list's buffer (file length + 2 bytes), as the loop sees it in the
 // middle of a list that it formats in place:
@@ -54,7 +54,7 @@
 
 #include "contract.h"
 #include "listreader.h"
-#include "listrules.h"
+#include "listformat.h"
 #include "splitline.h"
 #include "withscan.h"
 

@@ -26,7 +26,7 @@
 #include <optional>
 
 #include "leadbytes.h"
-#include "listfile.h"
+#include "listfileops.h"
 #include "textbuffer.h"
 
 namespace headline {

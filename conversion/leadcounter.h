@@ -5,7 +5,7 @@
 #define HEADLINE_CONVERSION_LEADCOUNTER_H
 
 #include "leadbytes.h"
-#include "scantarget.h"
+#include "scanblock.h"
 
 namespace headline {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "listfile.h"
+#include "listfileops.h"
 #include "textbuffer.h"
 
 namespace headline {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "leadbytes.h"
-#include "scantarget.h"
+#include "scanblock.h"
 
 namespace headline {
 

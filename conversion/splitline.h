@@ -2,7 +2,7 @@
 // after an odd run of lead bytes is text, a lone lead byte at the end of
 // the text makes no field, the text ends at the first CR, and kept fields
 // are cut to maxfieldlength. Shared by formatlist and the check, so that
-// both read a list by the same rules (with listrules.h). It changes no
+// both read a list by the same rules (with listformat.h). It changes no
 // byte of the list. Internal to conversion/: included by the loops that
 // split a list (convertlist.cpp and the check).
 //
@@ -19,7 +19,7 @@
 
 #include "convertlist.h"
 #include "leadcounter.h"
-#include "listrules.h"
+#include "listformat.h"
 #include "stopfinder.h"
 
 namespace headline {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "leadbytes.h"
-#include "scantarget.h"
+#include "scanblock.h"
 
 namespace headline {
 

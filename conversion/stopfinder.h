@@ -8,8 +8,8 @@
 #include <cstddef>
 
 #include "contract.h"
-#include "listrules.h"
-#include "scantarget.h"
+#include "listformat.h"
+#include "scanblock.h"
 
 namespace headline {
 

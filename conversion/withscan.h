@@ -8,7 +8,7 @@
 
 #include "portablescan.h"
 #include "scanchoice.h"
-#include "scantarget.h"
+#include "scanblock.h"
 #include "sse2scan.h"
 
 namespace headline {

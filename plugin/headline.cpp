@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "convertlist.h"
-#include "listfiles.h"
+#include "handlestatus.h"
 #include "systemcodepage.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // tell a list's author other than what the conversion does. The split's
 // own rules (fields, lead bytes, the cut) are splitline.h's. Internal to
 // conversion/ and the check.
-#ifndef HEADLINE_CONVERSION_LISTRULES_H
-#define HEADLINE_CONVERSION_LISTRULES_H
+#ifndef HEADLINE_CONVERSION_LISTFORMAT_H
+#define HEADLINE_CONVERSION_LISTFORMAT_H
 
 #include "contract.h"
 #include "textbuffer.h"

@@ -1,4 +1,4 @@
-#include "listfile.h"
+#include "listfileops.h"
 
 #include "filestatus.h"
 

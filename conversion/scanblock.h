@@ -2,8 +2,8 @@
 // bytes tested at once and its mask of places, the test of a block's tail
 // end, and the memory asked for ahead. Internal to conversion/: included by
 // the scans (portablescan.h, sse2scan.h) and what runs them.
-#ifndef HEADLINE_CONVERSION_SCANTARGET_H
-#define HEADLINE_CONVERSION_SCANTARGET_H
+#ifndef HEADLINE_CONVERSION_SCANBLOCK_H
+#define HEADLINE_CONVERSION_SCANBLOCK_H
 
 #include <algorithm>
 #include <cstddef>
