@@ -254,17 +254,17 @@ void listchecker::checklines(const byte* limit) {
     }
 }
 
-// heapallocator's buffers, and a note of the one that could not be had:
+// newallocator's buffers, and a note of the one that could not be had:
 // readlist allocates one, the list's.
 thread_local bool bufferrefused = false;
 
 void* allocatenoting(std::size_t size) noexcept {
-    void* buffer = heapallocator.allocate(size);
+    void* buffer = newallocator.allocate(size);
     if (buffer == nullptr) bufferrefused = true;
     return buffer;
 }
-void* shrinkheap(void* buffer, std::size_t size) noexcept { return heapallocator.shrink(buffer, size); }
-void releaseheap(void* buffer) noexcept { heapallocator.release(buffer); }
+void* shrinkheap(void* buffer, std::size_t size) noexcept { return newallocator.shrink(buffer, size); }
+void releaseheap(void* buffer) noexcept { newallocator.release(buffer); }
 
 const textallocator notingallocator = {allocatenoting, shrinkheap, releaseheap};
 
@@ -284,7 +284,7 @@ checkcounts checkloadedlist(const bytes& list, const checkcodepage& page, std::s
 
 std::optional<checkcounts> checklist(std::string path, const checkcodepage& page, std::size_t shown,
                                      checkreport& report, const listfileops& ops, bool* nobuffer) {
-    auto pathtext = copytext(path.data(), path.size());
+    auto pathtext = maketext(path.data(), path.size());
     std::string().swap(path);
     if (!pathtext) return std::nullopt;
     bufferrefused = false;

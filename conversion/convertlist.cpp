@@ -61,18 +61,10 @@
 namespace headline {
 namespace {
 
-// Fixed text of an output line, in Shift_JIS: U+25A0 before the first
-// field, U+3067 before the third, U+304C U+66F4 U+65B0 CR LF after it. A
-// blank line's text is these bytes alone.
-constexpr byte fixedtext[] = {0x81, 0xA1, 0x82, 0xC5, 0x82, 0xAA, 0x8D, 0x58, 0x90, 0x56, 0x0D, 0x0A};
-static_assert(sizeof fixedtext == fixedlinelength);
-constexpr std::size_t startlength = 2;
-constexpr std::size_t middlelength = 2;
-constexpr std::size_t endlength = 8;
-static_assert(startlength + middlelength + endlength == fixedlinelength);
-constexpr const byte* linestart = fixedtext;
-constexpr const byte* linemiddle = fixedtext + startlength;
-constexpr const byte* lineend = fixedtext + startlength + middlelength;
+// The fixed text's three parts (listformat.h).
+constexpr const byte* fixedstart = fixedtext;
+constexpr const byte* fixedmiddle = fixedtext + fixedstartlength;
+constexpr const byte* fixedtail = fixedtext + fixedstartlength + fixedmiddlelength;
 
 // Short fields are copied as one block of this many bytes where the list
 // has them; the output keeps as many spare bytes, so no copy runs past it.
@@ -156,24 +148,24 @@ template <typename appender>
 [[gnu::always_inline]] inline void putline(byte* out, const linefields& line, appender&& appendf) {
     [[maybe_unused]] const std::size_t need = fixedlinelength + line.first.length + line.third.length;
     HEADLINE_ASSERT(apart(out, need + blockcopy, line.first) && apart(out, need + blockcopy, line.third));
-    out = append(out, linestart, startlength);
+    out = append(out, fixedstart, fixedstartlength);
     out = appendf(out, line.first);
-    out = append(out, linemiddle, middlelength);
+    out = append(out, fixedmiddle, fixedmiddlelength);
     out = appendf(out, line.third);
-    append(out, lineend, endlength);
+    append(out, fixedtail, fixedtaillength);
 }
 
 // Writes a line of text over its own line, from its start or before: the
 // fields move first, each to a place that ends before the next field
 // starts, then the fixed text fills the gaps.
 void putlineover(byte* out, const linefields& line) {
-    byte* const middle = out + startlength + line.first.length;
-    byte* const tail = middle + middlelength + line.third.length;
-    std::memmove(out + startlength, line.first.data, line.first.length);
-    std::memmove(middle + middlelength, line.third.data, line.third.length);
-    std::memcpy(out, linestart, startlength);
-    std::memcpy(middle, linemiddle, middlelength);
-    std::memcpy(tail, lineend, endlength);
+    byte* const middle = out + fixedstartlength + line.first.length;
+    byte* const tail = middle + fixedmiddlelength + line.third.length;
+    std::memmove(out + fixedstartlength, line.first.data, line.first.length);
+    std::memmove(middle + fixedmiddlelength, line.third.data, line.third.length);
+    std::memcpy(out, fixedstart, fixedstartlength);
+    std::memcpy(middle, fixedmiddle, fixedmiddlelength);
+    std::memcpy(tail, fixedtail, fixedtaillength);
 }
 
 // Where the text goes. First over the list itself: a line's text takes the
@@ -304,7 +296,7 @@ private:
         const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(boundtext(line, limit), limit_ - used));
         limit_ = used + room;
         const std::size_t size = used + room + 1 + blockcopy;  // the text, its zero byte, the spare bytes
-        own_ = allocatebytes(size, *list_.data.get_deleter().from);
+        own_ = allocatebuffer(size, *list_.data.get_deleter().from);
         if (!own_.data) return false;
         auto* const own = reinterpret_cast<byte*>(own_.data.get());
         std::memcpy(own, begin_, used);

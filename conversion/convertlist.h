@@ -27,20 +27,12 @@
 
 #include "leadbytes.h"
 #include "listfileops.h"
+#include "listformat.h"
 #include "textbuffer.h"
 
 namespace headline {
 
-// The host interface carries lengths as 32-bit signed integers.
-inline constexpr std::size_t maxtextlength = 0x7FFFFFFF;
-
-// Each field kept in the output is cut to at most this many bytes.
-inline constexpr std::size_t maxfieldlength = 1024;
-
-// Bytes of fixed text in each output line.
-inline constexpr std::size_t fixedlinelength = 12;
-
-// Loads the file at the path in `path` (a text, as copytext makes it) as
+// Loads the file at the path in `path` (a text, as maketext makes it) as
 // stored, followed by two zero bytes, into a buffer from `with`, with the
 // opening that convertlist uses (listreader.cpp); `length`
 // is the file's length. Fails (nullopt) when the file cannot be opened, is
@@ -49,7 +41,7 @@ inline constexpr std::size_t fixedlinelength = 12;
 // length or times differ after the read from what they were at the open.
 // The path is released once the open has been tried; the file is closed on
 // every path.
-std::optional<bytes> readlist(bytes path, const textallocator& with = heapallocator,
+std::optional<bytes> readlist(bytes path, const textallocator& with = newallocator,
                               const listfileops& ops = stdlistfileops) noexcept;
 
 // Formats a loaded list (as readlist gives it) into headline text. Consumes
@@ -74,7 +66,7 @@ inline constexpr std::size_t listpiece = std::size_t{256} << 10;
 // length or times differ after the last read from what they were at the
 // open: it changed while it was read), though it calls neither. The path
 // is released either way.
-std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with = heapallocator,
+std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with = newallocator,
                                  const listfileops& ops = stdlistfileops, std::size_t piece = listpiece) noexcept;
 
 }  // namespace headline

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "listfileops.h"
+#include "listformat.h"
 #include "textbuffer.h"
 
 namespace headline {

@@ -2,7 +2,7 @@
 // links no operator new through the conversion.
 #include <new>
 
-#include "textbuffer.h"
+#include "textallocator.h"
 
 namespace headline {
 namespace {
@@ -13,6 +13,6 @@ void releasenew(void* buffer) noexcept { ::operator delete(buffer); }
 
 }  // namespace
 
-const textallocator heapallocator = {allocatenew, keepbuffer, releasenew};
+const textallocator newallocator = {allocatenew, keepbuffer, releasenew};
 
 }  // namespace headline

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "leadbytes.h"
+#include "listformat.h"
 #include "scanblock.h"
 
 namespace headline {
@@ -36,7 +37,7 @@ struct portablescan {
         for (int i = 0; i < blockbytes / wordbytes; ++i) {
             word w;
             std::memcpy(&w, p + wordbytes * i, sizeof w);
-            const word low = ~(((w & ~highbits) + ones * (0x80 - 0x0E)) | w) & highbits;
+            const word low = ~(((w & ~highbits) + ones * (0x80 - stopceiling)) | w) & highbits;
             mask |= static_cast<stopmask>(static_cast<word>(((low >> 7) * gather) >> (7 * wordbytes)))
                     << (wordbytes * i);
         }

@@ -40,7 +40,7 @@
 #define HEADLINE_SCAN_SSE2ASKED 0
 #endif
 
-#include "textbuffer.h"
+#include "listformat.h"
 
 namespace headline {
 
@@ -64,12 +64,12 @@ inline void prefetchahead(const byte* p, std::size_t ahead = fetchahead) {
 using stopmask = std::conditional_t<sizeof(std::size_t) >= 8, std::uint64_t, std::uint32_t>;
 inline constexpr int blockbytes = 8 * sizeof(stopmask);
 
-// Bit i is set where p[i] is below 0E, as TAB, LF, CR and zero are, for the
-// block from p or the bytes of it before limit.
+// Bit i is set where p[i] is below stopceiling (0E), as TAB, LF, CR and
+// zero are, for the block from p or the bytes of it before limit.
 inline stopmask lowbytestail(const byte* p, const byte* limit) {
     stopmask mask = 0;
     const auto n = std::min<std::ptrdiff_t>(blockbytes, limit - p);
-    for (std::ptrdiff_t i = 0; i < n; ++i) mask |= stopmask{p[i] < 0x0E} << i;
+    for (std::ptrdiff_t i = 0; i < n; ++i) mask |= stopmask{p[i] < stopceiling} << i;
     return mask;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "leadbytes.h"
+#include "listformat.h"
 #include "scanblock.h"
 
 namespace headline {
@@ -32,7 +33,7 @@ struct sse2scan {
 
     // Bit i set where byte i of v is 0E or above.
     HEADLINE_SSE2FUNCTION static unsigned highflags(__m128i v) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(v, _mm_set1_epi8(0x7F - 0x0D))));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(v, _mm_set1_epi8(0x80 - stopceiling))));
     }
 
     // Passes over the 64-byte strides from p that hold no byte below 0E,
