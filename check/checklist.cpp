@@ -6,6 +6,7 @@
 
 #include "detectencoding.h"
 #include "listformat.h"
+#include "listreader.h"
 #include "splitline.h"
 #include "withscan.h"
 

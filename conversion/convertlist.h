@@ -32,18 +32,6 @@
 
 namespace headline {
 
-// Loads the file at the path in `path` (a text, as maketext makes it) as
-// stored, followed by two zero bytes, into a buffer from `with`, with the
-// opening that convertlist uses (listreader.cpp); `length`
-// is the file's length. Fails (nullopt) when the file cannot be opened, is
-// not a regular file, its length cannot be taken or held in memory, the
-// buffer cannot be allocated, the read comes up short, or the file's
-// length or times differ after the read from what they were at the open.
-// The path is released once the open has been tried; the file is closed on
-// every path.
-std::optional<bytes> readlist(bytes path, const textallocator& with = newallocator,
-                              const listfileops& ops = stdlistfileops) noexcept;
-
 // Formats a loaded list (as readlist gives it) into headline text. Consumes
 // the list: the text is written over its lines as they are read, and the
 // list's buffer becomes the text's, cut to the text's length + 1 bytes.

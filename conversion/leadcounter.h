@@ -5,7 +5,7 @@
 #define HEADLINE_CONVERSION_LEADCOUNTER_H
 
 #include "leadbytes.h"
-#include "scanblock.h"
+#include "listformat.h"
 
 namespace headline {
 

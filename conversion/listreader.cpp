@@ -5,8 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "convertlist.h"
-
 namespace headline {
 
 std::optional<listfileandbuffer> startlist(bytes path, const textallocator& with, const listfileops& ops) noexcept {

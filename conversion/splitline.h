@@ -17,7 +17,6 @@
 
 #include <cstddef>
 
-#include "convertlist.h"
 #include "leadcounter.h"
 #include "listformat.h"
 #include "stopfinder.h"

@@ -15,6 +15,7 @@
 #include "countingnew.h"
 #include "fakelistfile.h"
 #include "fixture.h"
+#include "listreader.h"
 #include "loadedlist.h"
 
 namespace headline {
