@@ -7,8 +7,10 @@
 #include "detectencoding.h"
 #include "listformat.h"
 #include "listreader.h"
+#include "portablescan.h"
+#include "scanchoice.h"
 #include "splitline.h"
-#include "withscan.h"
+#include "sse2scan.h"
 
 namespace headline {
 namespace {
@@ -57,7 +59,7 @@ private:
     }
 
     // add and sortpending are kept out of line: the loop built for SSE2
-    // (withscan.h) inlines every call it can, and findings
+    // (withscan, scanchoice.h) inlines every call it can, and findings
     // are few.
     [[gnu::noinline]] void add(const finding& f) {
         ++counts_.findings;

@@ -45,7 +45,7 @@
 // and, at each TAB after a field's text, the lead count
 // (leadcounter::istrailbyte) -> putline, the copies of the two kept fields
 // and the fixed text. Everything else runs once a piece or once a list.
-// formatwithscan picks the scans once per list (withscan.h): on a 32-bit
+// formatwithscan picks the scans once per list (withscan, scanchoice.h): on a 32-bit
 // x86 target the whole loop is built twice, for SSE2 and without it.
 #include "convertlist.h"
 
@@ -53,10 +53,12 @@
 #include <cstring>
 
 #include "contract.h"
-#include "listreader.h"
 #include "listformat.h"
+#include "listreader.h"
+#include "portablescan.h"
+#include "scanchoice.h"
 #include "splitline.h"
-#include "withscan.h"
+#include "sse2scan.h"
 
 namespace headline {
 namespace {
@@ -343,7 +345,7 @@ private:
 // the list; so does a line whose text needs the list's bound, which only
 // the whole list gives. No byte past the frontier's is read. Everything
 // the loop keeps is local, so that it stays in registers: no byte of text
-// written can alias it. Built once for each of the scans (withscan.h).
+// written can alias it. Built once for each of the scans (withscan, scanchoice.h).
 template <typename scan>
 std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_t maxlength, const listview& first,
                                 piecereader* source) {

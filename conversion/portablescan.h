@@ -1,6 +1,7 @@
 // The scans without SSE2, in words of the target's own size: what a
 // processor without SSE2 runs, and what the tests run beside the SSE2 scans.
-// Internal to conversion/: included by withscan.h.
+// Floor: scanblock.h. Internal to conversion/: included by the loops that
+// run withscan (scanchoice.h).
 #ifndef HEADLINE_CONVERSION_PORTABLESCAN_H
 #define HEADLINE_CONVERSION_PORTABLESCAN_H
 

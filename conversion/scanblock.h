@@ -1,7 +1,8 @@
-// Which scans this target builds, and what the scans share: the block of
-// bytes tested at once and its mask of places, the test of a block's tail
-// end, and the memory asked for ahead. Internal to conversion/: included by
-// the scans (portablescan.h, sse2scan.h) and what runs them.
+// What the scans share: the block of bytes tested at once and its mask of
+// places, the test of a block's tail end, and the memory asked for ahead.
+// Which scans the target builds is scanchoice.h's. Floor: listformat.h.
+// Internal to conversion/: included by the scans (portablescan.h,
+// sse2scan.h) and by what takes stops from a block (stopfinder.h).
 #ifndef HEADLINE_CONVERSION_SCANBLOCK_H
 #define HEADLINE_CONVERSION_SCANBLOCK_H
 
@@ -9,36 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-
-// SSE2 where the target always has it (every x86-64). A 32-bit x86 target
-// may run where there is none (as Windows XP does): there the loops that
-// split a list are built twice from one template, once wholly for SSE2 and
-// once without any, and the processor is asked once per list which of the
-// two to run (withscan). Wherever SSE2 is built, the portable scans are
-// built beside it, so that the tests run both in one program.
-//
-// A 32-bit build whose compiler may use SSE2 anywhere (-msse2, or a
-// -march of a processor that has it) would leave nothing to choose: every
-// loop would carry SSE2, and the plug-in would fault on the processors
-// without it that it is meant for. Such a build stops here, unless it says
-// that it means to run only where SSE2 is (HEADLINE_ASSUMESSE2).
-#if defined(__i386__) && defined(__SSE2__) && !defined(HEADLINE_ASSUMESSE2)
-#error "This 32-bit x86 build lets the compiler use SSE2 everywhere (-msse2 or a -march that has it), which would remove the choice of scans at run time and make the plug-in fault on processors without SSE2. Build without it, or define HEADLINE_ASSUMESSE2 for a build that runs only on processors with SSE2."
-#endif
-#if defined(__SSE2__)
-#define HEADLINE_SCAN_SSE2 1
-#define HEADLINE_SCAN_SSE2ASKED 0
-#define HEADLINE_SSE2FUNCTION
-#include <emmintrin.h>
-#elif defined(__i386__) && defined(__GNUC__)
-#define HEADLINE_SCAN_SSE2 1
-#define HEADLINE_SCAN_SSE2ASKED 1
-#define HEADLINE_SSE2FUNCTION [[gnu::target("sse2")]]
-#include <emmintrin.h>
-#else
-#define HEADLINE_SCAN_SSE2 0
-#define HEADLINE_SCAN_SSE2ASKED 0
-#endif
 
 #include "listformat.h"
 

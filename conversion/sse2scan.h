@@ -1,7 +1,8 @@
 // The scans with SSE2, sixteen bytes per step: the block's stops, the
 // skip over long fields, and the lead bytes before a TAB read from one
 // mask. Built where the target has SSE2 or may ask for it
-// (HEADLINE_SCAN_SSE2). Internal to conversion/: included by withscan.h.
+// (HEADLINE_SCAN_SSE2, scanchoice.h). Floor: scanchoice.h, scanblock.h.
+// Internal to conversion/: included by the loops that run withscan.
 #ifndef HEADLINE_CONVERSION_SSE2SCAN_H
 #define HEADLINE_CONVERSION_SSE2SCAN_H
 
@@ -11,6 +12,7 @@
 #include "leadbytes.h"
 #include "listformat.h"
 #include "scanblock.h"
+#include "scanchoice.h"
 
 namespace headline {
 
