@@ -133,8 +133,8 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
             });
             if (isblankline(cursor)) {
                 bool readrest = false;
-                byte* const at = text.placeslow(out.out, sizeof fixedtext, listplace(cursor + 1), view.last, cursor,
-                                                view.frontier + 2, readrest);
+                byte* const at = text.placechecked(out.out, sizeof fixedtext, listplace(cursor + 1), view.last, cursor,
+                                                   view.frontier + 2, readrest);
                 if (at != nullptr) {
                     std::memcpy(at, fixedtext, sizeof fixedtext);
                     out = text.now();
@@ -168,8 +168,8 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
             continue;
         }
         bool readrest = false;
-        if (!text.putslow(out.out, line, listplace(cursor), listplace(line.next), view.last, cursor, view.frontier + 2,
-                          view.frontier + 1, readrest)) {  // no byte past the frontier's zero has been read
+        if (!text.putchecked(out.out, line, listplace(cursor), listplace(line.next), view.last, cursor,
+                             view.frontier + 2, view.frontier + 1, readrest)) {  // none past the frontier's zero read
             if (!readrest || !takeview(source->readrest(cursor))) return std::nullopt;
             continue;
         }

@@ -26,7 +26,7 @@ namespace headline {
 // bytes are counted one at a time.
 struct portablescan {
     static stopmask lowbytes(const byte* p) {
-        if (std::endian::native != std::endian::little) return lowbytestail(p, p + blockbytes);
+        if (std::endian::native != std::endian::little) return lowbytestail(p, p + scanblockbytes);
         using word = stopmask;
         constexpr int wordbytes = sizeof(word);
         constexpr auto ones = static_cast<word>(0x0101010101010101u);
@@ -35,7 +35,7 @@ struct portablescan {
         // 64-bit constant does it for a 32-bit word).
         constexpr auto gather = static_cast<word>(0x0102040810204080u);
         stopmask mask = 0;
-        for (int i = 0; i < blockbytes / wordbytes; ++i) {
+        for (int i = 0; i < scanblockbytes / wordbytes; ++i) {
             word w;
             std::memcpy(&w, p + wordbytes * i, sizeof w);
             const word low = ~(((w & ~highbits) + ones * (0x80 - stopceiling)) | w) & highbits;

@@ -33,13 +33,13 @@ inline void prefetchahead(const byte* p, std::size_t ahead = fetchahead) {
 // The places of a block's stops, a bit per byte: a word of the target's
 // own size, so that a 32-bit processor need not handle each in halves.
 using stopmask = std::conditional_t<sizeof(std::size_t) >= 8, std::uint64_t, std::uint32_t>;
-inline constexpr int blockbytes = 8 * sizeof(stopmask);
+inline constexpr int scanblockbytes = 8 * sizeof(stopmask);
 
 // Bit i is set where p[i] is below stopceiling (0E), as TAB, LF, CR and
 // zero are, for the block from p or the bytes of it before limit.
 inline stopmask lowbytestail(const byte* p, const byte* limit) {
     stopmask mask = 0;
-    const auto n = std::min<std::ptrdiff_t>(blockbytes, limit - p);
+    const auto n = std::min<std::ptrdiff_t>(scanblockbytes, limit - p);
     for (std::ptrdiff_t i = 0; i < n; ++i) mask |= stopmask{p[i] < stopceiling} << i;
     return mask;
 }

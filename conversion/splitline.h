@@ -11,7 +11,7 @@
 // field, the stops after the text, and the fields before the cut.
 // formatlist passes one that does nothing; its empty calls compile away,
 // and, as it hears no stop after the fields, the split goes from there
-// straight to the line's end (stopfinder::lineend).
+// straight to the line's end (stopfinder::passtolineend).
 #ifndef HEADLINE_CONVERSION_SPLITLINE_H
 #define HEADLINE_CONVERSION_SPLITLINE_H
 
@@ -115,7 +115,7 @@ inline linefields splitline(const byte* cursor, stopfinder<scan>& stops, const l
             stop = stops.next();
         }
     } else if (((lineendbits >> *stop) & 1) == 0) {  // *stop is a stop, below 0E
-        stop = stops.lineend();
+        stop = stops.passtolineend();
     }
     const field found[3] = {first, second, third};
     seen.fields(found, count);

@@ -27,7 +27,7 @@ namespace headline {
 struct sse2scan {
     HEADLINE_SSE2FUNCTION static stopmask lowbytes(const byte* p) {
         stopmask high = 0;
-        for (int i = 0; i < blockbytes / 16; ++i)
+        for (int i = 0; i < scanblockbytes / 16; ++i)
             high |= static_cast<stopmask>(highflags(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i))))
                     << (16 * i);
         return static_cast<stopmask>(~high);

@@ -48,7 +48,7 @@ public:
     // byte and the loop's. Trick: one test per stop for LF and one for the
     // zero byte; and a CR whose LF follows in the block passes both at once,
     // the LF's bit being then the lowest left.
-    const byte* lineend() {
+    const byte* passtolineend() {
         for (;;) {
             passemptyblocks();
             const byte* at = block_ + std::countr_zero(mask_);
@@ -65,8 +65,8 @@ public:
 
     // Passes over the stops before p.
     void skipto(const byte* p) {
-        if (p - block_ >= blockbytes) {
-            block_ += (p - block_) / blockbytes * blockbytes;
+        if (p - block_ >= scanblockbytes) {
+            block_ += (p - block_) / scanblockbytes * scanblockbytes;
             mask_ = scanblock(block_);
         }
         mask_ &= ~stopmask{0} << (p - block_);
@@ -83,26 +83,26 @@ public:
 
 private:
     // Moves on to the next block with a stop while the mask is empty. Always
-    // inlined: next() and lineend() take the stops from the mask in their
-    // own loops.
+    // inlined: next() and passtolineend() take the stops from the mask in
+    // their own loops.
     [[gnu::always_inline]] void passemptyblocks() {
         while (mask_ == 0) {
-            block_ += blockbytes;
+            block_ += scanblockbytes;
             prefetchahead(block_);
             mask_ = scanblock(block_);
             if (mask_ != 0) break;
-            if constexpr (blockbytes < 64) {
-                block_ += blockbytes;
+            if constexpr (scanblockbytes < 64) {
+                block_ += scanblockbytes;
                 mask_ = scanblock(block_);
                 if (mask_ != 0) break;
             }
             // 64 bytes without a stop: likely a long field.
-            block_ = scan::skipquiet(block_ + blockbytes, limit_) - blockbytes;
+            block_ = scan::skipquiet(block_ + scanblockbytes, limit_) - scanblockbytes;
         }
     }
 
     stopmask scanblock(const byte* p) const {
-        return limit_ - p < blockbytes ? lowbytestail(p, limit_) : scan::lowbytes(p);
+        return limit_ - p < scanblockbytes ? lowbytestail(p, limit_) : scan::lowbytes(p);
     }
 
     const byte* block_;

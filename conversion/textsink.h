@@ -64,8 +64,9 @@ std::uint64_t boundtext(const byte* p, const byte* limit) {
 //
 // The loop keeps where the next text goes in a textplace of its own, in
 // registers, and places the common line by it alone (textplace::take);
-// the sink, kept in memory, takes the rest out of line (placeslow,
-// putslow), from the place that the loop hands it and back.
+// the sink, kept in memory, takes the rest out of line, each line with
+// every test made (placechecked, putchecked), from the place that the loop
+// hands it and back.
 
 // Where the next line's text goes, as the loop keeps it.
 struct textplace {
@@ -122,8 +123,8 @@ public:
     // list's buffer, where the list's bytes are or would be (listplace).
     // Null when the rest of the list must be read first (and `readrest` is
     // set), when memory runs out or when the text would pass maxlength.
-    [[gnu::noinline]] byte* placeslow(byte* at, std::size_t need, std::uintptr_t next, bool last,
-                                      const byte* line, const byte* limit, bool& readrest) {
+    [[gnu::noinline]] byte* placechecked(byte* at, std::size_t need, std::uintptr_t next, bool last,
+                                         const byte* line, const byte* limit, bool& readrest) {
         out_ = at;
         if (!fits(next, need)) {
             if (!last) return readrest = true, nullptr;
@@ -133,14 +134,14 @@ public:
     }
 
     // Writes the text of `line`, whose place in the list is `lineplace`,
-    // where placeslow places it: the lines that the loop's textplace does
-    // not take. The list is readable up to `readable`. False as placeslow
+    // where placechecked places it: the lines that the loop's textplace does
+    // not take. The list is readable up to `readable`. False as placechecked
     // gives null.
-    [[gnu::noinline]] bool putslow(byte* from, linefields line, std::uintptr_t lineplace,
-                                   std::uintptr_t next, bool last, const byte* linebegin, const byte* limit,
-                                   const byte* readable, bool& readrest) {
+    [[gnu::noinline]] bool putchecked(byte* from, linefields line, std::uintptr_t lineplace,
+                                      std::uintptr_t next, bool last, const byte* linebegin, const byte* limit,
+                                      const byte* readable, bool& readrest) {
         const std::size_t need = fixedlinelength + line.first.length + line.third.length;
-        byte* const at = placeslow(from, need, next, last, linebegin, limit, readrest);
+        byte* const at = placechecked(from, need, next, last, linebegin, limit, readrest);
         if (at == nullptr) return false;
         if (clearof(at, need, lineplace)) {
             putline(at, line, [&](byte* out, field f) { return appendfield(out, f, readable, end_); });
