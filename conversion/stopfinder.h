@@ -30,14 +30,7 @@ public:
     // The next TAB, LF or CR; at the end of the list, its first zero byte,
     // for good.
     const byte* next() {
-        for (;;) {
-            passemptyblocks();
-            const byte* at = block_ + std::countr_zero(mask_);
-            const byte b = *at;
-            if (endslist(b)) return at;
-            mask_ &= mask_ - 1;
-            if (((stopbits >> b) & 1) != 0) return at;  // b is below 0E
-        }
+        return takestops([](const byte*, byte b) { return ((stopbits >> b) & 1) != 0; });  // b is below 0E
     }
 
     // The end of the line that the last stop given stands in (not its
@@ -49,18 +42,15 @@ public:
     // zero byte; and a CR whose LF follows in the block passes both at once,
     // the LF's bit being then the lowest left.
     const byte* passtolineend() {
-        for (;;) {
-            passemptyblocks();
-            const byte* at = block_ + std::countr_zero(mask_);
-            const byte b = *at;
-            if (endslist(b)) return at;
-            mask_ &= mask_ - 1;
-            if (b == '\n') return at;
+        return takestops([this](const byte*& at, byte b) {
+            if (b == '\n') return true;
             if (b == '\r' && at[1] == '\n' && mask_ != 0) {  // at + 1 is readable: `at` is not the last zero
                 mask_ &= mask_ - 1;
-                return at + 1;
+                ++at;
+                return true;
             }
-        }
+            return false;
+        });
     }
 
     // Passes over the stops before p.
@@ -82,9 +72,25 @@ public:
     }
 
 private:
-    // Moves on to the next block with a stop while the mask is empty. Always
-    // inlined: next() and passtolineend() take the stops from the mask in
-    // their own loops.
+    // Takes the stops from the mask, lowest first, past the empty blocks,
+    // until `found` takes one (is true for its place and byte, and may move
+    // the place on): that place; or else the list's first zero byte, which
+    // stays in the mask for good. Always inlined, as is passemptyblocks:
+    // next() and passtolineend() each take the stops in a loop of their
+    // own, with their own test inlined in it.
+    template <typename test>
+    [[gnu::always_inline]] const byte* takestops(test&& found) {
+        for (;;) {
+            passemptyblocks();
+            const byte* at = block_ + std::countr_zero(mask_);
+            const byte b = *at;
+            if (endslist(b)) return at;
+            mask_ &= mask_ - 1;
+            if (found(at, b)) return at;
+        }
+    }
+
+    // Moves on to the next block with a stop while the mask is empty.
     [[gnu::always_inline]] void passemptyblocks() {
         while (mask_ == 0) {
             block_ += scanblockbytes;
