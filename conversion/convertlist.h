@@ -12,12 +12,17 @@
 // in, writing the text into the list's buffer (file length + 2 bytes),
 // which then becomes the text's; a line longer than a piece has the rest
 // read at once. formatlist runs the same format loop on a list already
-// read whole, and readlist (in listreader.cpp) reads a whole list at once,
+// read whole, and readlist (listreader.h) reads a whole list at once,
 // for the check and the tests; convertlist calls neither, and gives what
 // the two give in turn. Nothing is kept between calls.
 //
 // Portable: no platform interface is used here. The lead byte set comes in
 // as an argument; the plug-in fixes it from the system once, when loaded.
+//
+// The interface of conversion/, and its top: what a caller of convertlist
+// and formatlist needs (leadbytes.h, listfileops.h, listformat.h,
+// textbuffer.h), and no file of conversion/ includes it but
+// convertlist.cpp.
 #ifndef HEADLINE_CONVERSION_CONVERTLIST_H
 #define HEADLINE_CONVERSION_CONVERTLIST_H
 

@@ -1,3 +1,5 @@
+// The C runtime's file calls behind the conversion's table of them
+// (listfileops.h), on Windows and elsewhere.
 #include "listfileops.h"
 
 #include "filestatus.h"

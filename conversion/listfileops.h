@@ -1,6 +1,7 @@
 // File access for readlist and convertlist, as a table of functions so that
 // tests can make opening, taking the status and reading fail, come up short
-// or meet a list that changes, on purpose.
+// or meet a list that changes, on purpose; and the C runtime's calls behind
+// it (listfileops.cpp). Ground floor: standard headers alone.
 #ifndef HEADLINE_CONVERSION_LISTFILEOPS_H
 #define HEADLINE_CONVERSION_LISTFILEOPS_H
 

@@ -1,3 +1,5 @@
+// The reading side: the list file opened, its buffer allocated and its
+// bytes read, whole or a piece at a time (listreader.h).
 #include "listreader.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The reading side of the conversion: an update list's file opened, its
 // buffer (the file's length and two zero bytes) allocated, and its bytes
-// read into it, whole or a piece at a time.
+// read into it, whole (readlist) or a piece at a time (piecereader).
+// Floor: listfileops.h, listformat.h, textbuffer.h.
 #ifndef HEADLINE_CONVERSION_LISTREADER_H
 #define HEADLINE_CONVERSION_LISTREADER_H
 

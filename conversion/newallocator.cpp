@@ -1,5 +1,6 @@
-// A file of its own, so that a program that hands in its own allocator
-// links no operator new through the conversion.
+// The operator-new allocator (textallocator.h). A file of its own, so that
+// a program that hands in its own allocator links no operator new through
+// the conversion.
 #include <new>
 
 #include "textallocator.h"

@@ -3,8 +3,9 @@
 // the text makes no field, the text ends at the first CR, and kept fields
 // are cut to maxfieldlength. Shared by formatlist and the check, so that
 // both read a list by the same rules (with listformat.h). It changes no
-// byte of the list. Internal to conversion/: included by the loops that
-// split a list (convertlist.cpp and the check).
+// byte of the list. Floor: leadcounter.h, stopfinder.h, listformat.h.
+// Internal to conversion/: included by the loops that split a list
+// (convertlist.cpp and the check) and by writeline.h, for the fields.
 //
 // splitline takes an observer that hears what the split decides besides
 // the fields: a TAB taken as a trail byte, a lone lead byte that makes no

@@ -1,6 +1,7 @@
 // Finding the stops of a list (TAB, LF, CR and the zero byte that ends it)
-// a block at a time, with the scans as a template parameter. Internal to
-// conversion/: included by splitline.h.
+// a block at a time, with the scans as a template parameter. Floor:
+// scanblock.h, listformat.h. Internal to conversion/: included by
+// splitline.h.
 #ifndef HEADLINE_CONVERSION_STOPFINDER_H
 #define HEADLINE_CONVERSION_STOPFINDER_H
 

@@ -1,3 +1,5 @@
+// The conversion's buffers: taken, filled with a text, fitted to it
+// (textbuffer.h).
 #include "textbuffer.h"
 
 #include <cstring>
