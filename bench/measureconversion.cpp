@@ -48,8 +48,8 @@ struct input {
 void convert(benchmark::State& state, const input* in) {
     const auto lead = headline::leadbytes932();
     for (auto _ : state) {
-        auto text = headline::convertlist(*headline::copytext(in->path.data(), in->path.size()), lead,
-                                          headline::heapallocator, headline::stdlistfileops, headline::listpiece);
+        auto text = headline::convertlist(*headline::maketext(in->path.data(), in->path.size()), lead,
+                                          headline::newallocator, headline::stdlistfileops, headline::listpiece);
         if (!text || text->length != in->outputlength) {
             state.SkipWithError("the conversion failed or its length changed");
             break;
@@ -129,7 +129,7 @@ bool measurememory(input& in) {
         close(fds[0]);
         const long resident = statusbytes("VmRSS:");
         const long reserved = statusbytes("VmSize:");
-        const auto text = headline::convertlist(*headline::copytext(in.path.data(), in.path.size()),
+        const auto text = headline::convertlist(*headline::maketext(in.path.data(), in.path.size()),
                                                 headline::leadbytes932());
         const long growth[2] = {statusbytes("VmHWM:") - resident, statusbytes("VmPeak:") - reserved};
         const bool ok = text && write(fds[1], growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (input& in : inputs) {
         const auto text = headline::bench::writelist(in.shape, in.path)
-                              ? headline::convertlist(*headline::copytext(in.path.data(), in.path.size()),
+                              ? headline::convertlist(*headline::maketext(in.path.data(), in.path.size()),
                                                       headline::leadbytes932())
                               : std::nullopt;
         if (!text || !measurememory(in)) {

@@ -38,7 +38,7 @@ double millisecondssince(clocktype::time_point start) {
 // The list as readlist leaves it: its bytes, two zero bytes, in a fresh
 // buffer of the conversion's allocator.
 std::optional<headline::bytes> loadedcopy(const std::string& list) {
-    headline::bytes copy = headline::allocatebytes(list.size() + 2, headline::heapallocator);
+    headline::bytes copy = headline::allocatebuffer(list.size() + 2, headline::newallocator);
     if (!copy.data) return std::nullopt;
     std::memcpy(copy.data.get(), list.data(), list.size());
     copy.data[list.size()] = 0;
@@ -113,8 +113,8 @@ bool timeround(const std::string& path, const std::string& list, bool scanfirst,
         }
     }
     const auto start = clocktype::now();
-    const auto text = headline::convertlist(*headline::copytext(path.data(), path.size()), lead,
-                                            headline::heapallocator, headline::stdlistfileops, headline::listpiece);
+    const auto text = headline::convertlist(*headline::maketext(path.data(), path.size()), lead,
+                                            headline::newallocator, headline::stdlistfileops, headline::listpiece);
     const double convert = millisecondssince(start);
     if (!text || text->length != textlength || hashof(*text) != texthash) {
         std::fprintf(stderr, "timeconversion: convertlist %s %s\n", text ? "gives other text than formatlist for" : "cannot convert",

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "textbuffer.h"
+#include "listformat.h"
 
 namespace headline {
 namespace {

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "detectencoding.h"
-#include "listrules.h"
+#include "listformat.h"
+#include "listreader.h"
+#include "portablescan.h"
+#include "scanchoice.h"
 #include "splitline.h"
-#include "withscan.h"
+#include "sse2scan.h"
 
 namespace headline {
 namespace {
@@ -56,7 +59,7 @@ private:
     }
 
     // add and sortpending are kept out of line: the loop built for SSE2
-    // (withscan.h) inlines every call it can, and findings
+    // (withscan, scanchoice.h) inlines every call it can, and findings
     // are few.
     [[gnu::noinline]] void add(const finding& f) {
         ++counts_.findings;
@@ -254,17 +257,17 @@ void listchecker::checklines(const byte* limit) {
     }
 }
 
-// heapallocator's buffers, and a note of the one that could not be had:
+// newallocator's buffers, and a note of the one that could not be had:
 // readlist allocates one, the list's.
 thread_local bool bufferrefused = false;
 
 void* allocatenoting(std::size_t size) noexcept {
-    void* buffer = heapallocator.allocate(size);
+    void* buffer = newallocator.allocate(size);
     if (buffer == nullptr) bufferrefused = true;
     return buffer;
 }
-void* shrinkheap(void* buffer, std::size_t size) noexcept { return heapallocator.shrink(buffer, size); }
-void releaseheap(void* buffer) noexcept { heapallocator.release(buffer); }
+void* shrinkheap(void* buffer, std::size_t size) noexcept { return newallocator.shrink(buffer, size); }
+void releaseheap(void* buffer) noexcept { newallocator.release(buffer); }
 
 const textallocator notingallocator = {allocatenoting, shrinkheap, releaseheap};
 
@@ -284,7 +287,7 @@ checkcounts checkloadedlist(const bytes& list, const checkcodepage& page, std::s
 
 std::optional<checkcounts> checklist(std::string path, const checkcodepage& page, std::size_t shown,
                                      checkreport& report, const listfileops& ops, bool* nobuffer) {
-    auto pathtext = copytext(path.data(), path.size());
+    auto pathtext = maketext(path.data(), path.size());
     std::string().swap(path);
     if (!pathtext) return std::nullopt;
     bufferrefused = false;

@@ -1,6 +1,6 @@
 // Checking an update list: what the conversion will drop or garble in it,
 // and why. The list is read with readlist and split by the same code as
-// formatlist (splitline.h, listrules.h), so the check sees the lines and
+// formatlist (splitline.h, listformat.h), so the check sees the lines and
 // fields that the headline shows. It changes nothing and holds nothing but
 // the list. The library listcheck, for the headline command and the
 // viewer: it throws std::bad_alloc, and the DLL, built without exceptions,
@@ -19,7 +19,7 @@
 #include "checkcodepage.h"
 #include "convertlist.h"
 #include "finding.h"
-#include "listfile.h"
+#include "listfileops.h"
 
 namespace headline {
 

@@ -1,6 +1,6 @@
 #include "checkmessages.h"
 
-#include "convertlist.h"
+#include "listformat.h"
 #include "messages.h"
 
 namespace headline {

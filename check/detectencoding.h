@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "textbuffer.h"
+#include "listformat.h"
 
 namespace headline {
 

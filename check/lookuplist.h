@@ -18,7 +18,7 @@
 #include <string>
 
 #include "checkmessages.h"
-#include "listfile.h"
+#include "listfileops.h"
 
 namespace headline {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "checkcodepage.h"
-#include "listfile.h"
+#include "listfileops.h"
 #include "textbuffer.h"
 
 namespace headline {

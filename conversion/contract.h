@@ -3,8 +3,9 @@
 // HEADLINE_ASSERTIONS is 1: in debug builds (no NDEBUG), and in the asan
 // and fuzz builds, whose presets turn it on (their RelWithDebInfo defines
 // NDEBUG, so a plain assert would vanish there). In release builds, the
-// DLL's among them, the condition is compiled but never evaluated. Any
-// file may include this.
+// DLL's among them, the condition is compiled but never evaluated. Ground
+// floor: any file may include this, and it includes nothing of the
+// project.
 #ifndef HEADLINE_CONVERSION_CONTRACT_H
 #define HEADLINE_CONVERSION_CONTRACT_H
 

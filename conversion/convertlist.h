@@ -12,12 +12,17 @@
 // in, writing the text into the list's buffer (file length + 2 bytes),
 // which then becomes the text's; a line longer than a piece has the rest
 // read at once. formatlist runs the same format loop on a list already
-// read whole, and readlist (in listreader.cpp) reads a whole list at once,
+// read whole, and readlist (listreader.h) reads a whole list at once,
 // for the check and the tests; convertlist calls neither, and gives what
 // the two give in turn. Nothing is kept between calls.
 //
 // Portable: no platform interface is used here. The lead byte set comes in
 // as an argument; the plug-in fixes it from the system once, when loaded.
+//
+// The interface of conversion/, and its top: what a caller of convertlist
+// and formatlist needs (leadbytes.h, listfileops.h, listformat.h,
+// textbuffer.h), and no file of conversion/ includes it but
+// convertlist.cpp.
 #ifndef HEADLINE_CONVERSION_CONVERTLIST_H
 #define HEADLINE_CONVERSION_CONVERTLIST_H
 
@@ -26,31 +31,11 @@
 #include <optional>
 
 #include "leadbytes.h"
-#include "listfile.h"
+#include "listfileops.h"
+#include "listformat.h"
 #include "textbuffer.h"
 
 namespace headline {
-
-// The host interface carries lengths as 32-bit signed integers.
-inline constexpr std::size_t maxtextlength = 0x7FFFFFFF;
-
-// Each field kept in the output is cut to at most this many bytes.
-inline constexpr std::size_t maxfieldlength = 1024;
-
-// Bytes of fixed text in each output line.
-inline constexpr std::size_t fixedlinelength = 12;
-
-// Loads the file at the path in `path` (a text, as copytext makes it) as
-// stored, followed by two zero bytes, into a buffer from `with`, with the
-// opening that convertlist uses (listreader.cpp); `length`
-// is the file's length. Fails (nullopt) when the file cannot be opened, is
-// not a regular file, its length cannot be taken or held in memory, the
-// buffer cannot be allocated, the read comes up short, or the file's
-// length or times differ after the read from what they were at the open.
-// The path is released once the open has been tried; the file is closed on
-// every path.
-std::optional<bytes> readlist(bytes path, const textallocator& with = heapallocator,
-                              const listfileops& ops = stdlistfileops) noexcept;
 
 // Formats a loaded list (as readlist gives it) into headline text. Consumes
 // the list: the text is written over its lines as they are read, and the
@@ -74,7 +59,7 @@ inline constexpr std::size_t listpiece = std::size_t{256} << 10;
 // length or times differ after the last read from what they were at the
 // open: it changed while it was read), though it calls neither. The path
 // is released either way.
-std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with = heapallocator,
+std::optional<bytes> convertlist(bytes path, const leadbyteset& lead, const textallocator& with = newallocator,
                                  const listfileops& ops = stdlistfileops, std::size_t piece = listpiece) noexcept;
 
 }  // namespace headline

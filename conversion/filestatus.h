@@ -1,10 +1,11 @@
 // What the C runtime says of a file, on Windows and elsewhere alike: whether
 // it is a regular file, a folder or something else, a regular file's length
 // and its last write and change times. readlist and convertlist ask it of
-// the open file (listfile.cpp); off Windows, the check asks it of a path, to
-// tell why a list could not be read (check/lookuplist.cpp, which on Windows
-// asks the system itself). The C runtime's calls only: the Windows
-// interface stays with the plug-in and the check.
+// the open file (listfileops.cpp); off Windows, the check asks it of a
+// path, to tell why a list could not be read (check/lookuplist.cpp, which
+// on Windows asks the system itself). The C runtime's calls only: the
+// Windows interface stays with the plug-in and the check. Ground floor:
+// standard and system headers alone.
 #ifndef HEADLINE_CONVERSION_FILESTATUS_H
 #define HEADLINE_CONVERSION_FILESTATUS_H
 

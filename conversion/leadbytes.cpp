@@ -1,3 +1,4 @@
+// The lead byte set built from its ranges, and code page 932's (leadbytes.h).
 #include "leadbytes.h"
 
 namespace headline {

@@ -1,6 +1,7 @@
 // The lead byte set: byte values that begin a double-byte character in the
 // system's ANSI code page. The byte after a lead byte belongs to the same
-// character, so it is never a field separator.
+// character, so it is never a field separator. Ground floor: standard
+// headers alone.
 #ifndef HEADLINE_CONVERSION_LEADBYTES_H
 #define HEADLINE_CONVERSION_LEADBYTES_H
 

@@ -1,11 +1,12 @@
 // Telling a trail byte from a character's first byte by the run of lead
-// bytes before it, with the scans as a template parameter. Internal to
-// conversion/: included by splitline.h.
+// bytes before it, with the scans as a template parameter. Floor:
+// leadbytes.h, listformat.h. Internal to conversion/: included by
+// splitline.h.
 #ifndef HEADLINE_CONVERSION_LEADCOUNTER_H
 #define HEADLINE_CONVERSION_LEADCOUNTER_H
 
 #include "leadbytes.h"
-#include "scantarget.h"
+#include "listformat.h"
 
 namespace headline {
 

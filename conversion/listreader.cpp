@@ -1,11 +1,11 @@
+// The reading side: the list file opened, its buffer allocated and its
+// bytes read, whole or a piece at a time (listreader.h).
 #include "listreader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-#include "convertlist.h"
 
 namespace headline {
 
@@ -19,7 +19,7 @@ std::optional<listfileandbuffer> startlist(bytes path, const textallocator& with
     if (opened.length > std::numeric_limits<std::size_t>::max() - 2) return std::nullopt;
     const auto size = static_cast<std::size_t>(opened.length);
 
-    bytes list = allocatebytes(size + 2, with);
+    bytes list = allocatebuffer(size + 2, with);
     if (!list.data) return std::nullopt;
     list.length = size;
     list.data[size] = 0;
@@ -48,7 +48,7 @@ const listview* piecereader::start() noexcept {
     view_ = {.begin = list_, .cursor = list_, .frontier = list_, .offset = 0, .last = false};
     if (size_ <= piece_ || piece_ > (std::numeric_limits<std::size_t>::max() - 2) / 2) return readrestafter(0, list_);
     // The cut line, shorter than a piece, then a piece, then two zero bytes.
-    window_ = allocatebytes(2 * piece_ + 2, *window_.data.get_deleter().from);
+    window_ = allocatebuffer(2 * piece_ + 2, *window_.data.get_deleter().from);
     if (!window_.data) return nullptr;
     auto* const window = reinterpret_cast<byte*>(window_.data.get());
     view_ = {.begin = window, .cursor = window, .frontier = window, .offset = 0, .last = false};

@@ -1,13 +1,16 @@
 // The reading side of the conversion: an update list's file opened, its
 // buffer (the file's length and two zero bytes) allocated, and its bytes
-// read into it, whole or a piece at a time.
+// read into it, whole (readlist) or a piece at a time (piecereader).
+// Floor: listfileops.h, listformat.h, textbuffer.h.
 #ifndef HEADLINE_CONVERSION_LISTREADER_H
 #define HEADLINE_CONVERSION_LISTREADER_H
 
 #include <cstddef>
 #include <optional>
 
-#include "listfile.h"
+#include "listfileops.h"
+#include "listformat.h"
+#include "textallocator.h"
 #include "textbuffer.h"
 
 namespace headline {
@@ -40,6 +43,18 @@ struct listfileandbuffer {
     liststatus opened;
     bytes list;
 };
+
+// Loads the file at the path in `path` (a text, as maketext makes it) as
+// stored, followed by two zero bytes, into a buffer from `with`, with the
+// opening that convertlist uses; `length` is the file's length. Fails
+// (nullopt) when the file cannot be opened, is not a regular file, its
+// length cannot be taken or held in memory, the buffer cannot be
+// allocated, the read comes up short, or the file's length or times differ
+// after the read from what they were at the open.
+// The path is released once the open has been tried; the file is closed on
+// every path.
+std::optional<bytes> readlist(bytes path, const textallocator& with = newallocator,
+                              const listfileops& ops = stdlistfileops) noexcept;
 
 // Opens the file at `path` (released once the open has been tried), takes
 // its status and allocates its buffer from `with`; nullopt, with the file

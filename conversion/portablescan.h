@@ -1,6 +1,7 @@
 // The scans without SSE2, in words of the target's own size: what a
 // processor without SSE2 runs, and what the tests run beside the SSE2 scans.
-// Internal to conversion/: included by withscan.h.
+// Floor: scanblock.h. Internal to conversion/: included by the loops that
+// run withscan (scanchoice.h).
 #ifndef HEADLINE_CONVERSION_PORTABLESCAN_H
 #define HEADLINE_CONVERSION_PORTABLESCAN_H
 
@@ -8,7 +9,8 @@
 #include <cstring>
 
 #include "leadbytes.h"
-#include "scantarget.h"
+#include "listformat.h"
+#include "scanblock.h"
 
 namespace headline {
 
@@ -24,7 +26,7 @@ namespace headline {
 // bytes are counted one at a time.
 struct portablescan {
     static stopmask lowbytes(const byte* p) {
-        if (std::endian::native != std::endian::little) return lowbytestail(p, p + blockbytes);
+        if (std::endian::native != std::endian::little) return lowbytestail(p, p + scanblockbytes);
         using word = stopmask;
         constexpr int wordbytes = sizeof(word);
         constexpr auto ones = static_cast<word>(0x0101010101010101u);
@@ -33,10 +35,10 @@ struct portablescan {
         // 64-bit constant does it for a 32-bit word).
         constexpr auto gather = static_cast<word>(0x0102040810204080u);
         stopmask mask = 0;
-        for (int i = 0; i < blockbytes / wordbytes; ++i) {
+        for (int i = 0; i < scanblockbytes / wordbytes; ++i) {
             word w;
             std::memcpy(&w, p + wordbytes * i, sizeof w);
-            const word low = ~(((w & ~highbits) + ones * (0x80 - 0x0E)) | w) & highbits;
+            const word low = ~(((w & ~highbits) + ones * (0x80 - stopceiling)) | w) & highbits;
             mask |= static_cast<stopmask>(static_cast<word>(((low >> 7) * gather) >> (7 * wordbytes)))
                     << (wordbytes * i);
         }

@@ -2,24 +2,24 @@
 // after an odd run of lead bytes is text, a lone lead byte at the end of
 // the text makes no field, the text ends at the first CR, and kept fields
 // are cut to maxfieldlength. Shared by formatlist and the check, so that
-// both read a list by the same rules (with listrules.h). It changes no
-// byte of the list. Internal to conversion/: included by the loops that
-// split a list (convertlist.cpp and the check).
+// both read a list by the same rules (with listformat.h). It changes no
+// byte of the list. Floor: leadcounter.h, stopfinder.h, listformat.h.
+// Internal to conversion/: included by the loops that split a list
+// (convertlist.cpp and the check) and by writeline.h, for the fields.
 //
 // splitline takes an observer that hears what the split decides besides
 // the fields: a TAB taken as a trail byte, a lone lead byte that makes no
 // field, the stops after the text, and the fields before the cut.
 // formatlist passes one that does nothing; its empty calls compile away,
 // and, as it hears no stop after the fields, the split goes from there
-// straight to the line's end (stopfinder::lineend).
+// straight to the line's end (stopfinder::passtolineend).
 #ifndef HEADLINE_CONVERSION_SPLITLINE_H
 #define HEADLINE_CONVERSION_SPLITLINE_H
 
 #include <cstddef>
 
-#include "convertlist.h"
 #include "leadcounter.h"
-#include "listrules.h"
+#include "listformat.h"
 #include "stopfinder.h"
 
 namespace headline {
@@ -116,7 +116,7 @@ inline linefields splitline(const byte* cursor, stopfinder<scan>& stops, const l
             stop = stops.next();
         }
     } else if (((lineendbits >> *stop) & 1) == 0) {  // *stop is a stop, below 0E
-        stop = stops.lineend();
+        stop = stops.passtolineend();
     }
     const field found[3] = {first, second, third};
     seen.fields(found, count);

@@ -1,7 +1,8 @@
 // The scans with SSE2, sixteen bytes per step: the block's stops, the
 // skip over long fields, and the lead bytes before a TAB read from one
 // mask. Built where the target has SSE2 or may ask for it
-// (HEADLINE_SCAN_SSE2). Internal to conversion/: included by withscan.h.
+// (HEADLINE_SCAN_SSE2, scanchoice.h). Floor: scanchoice.h, scanblock.h.
+// Internal to conversion/: included by the loops that run withscan.
 #ifndef HEADLINE_CONVERSION_SSE2SCAN_H
 #define HEADLINE_CONVERSION_SSE2SCAN_H
 
@@ -9,7 +10,9 @@
 #include <cstdint>
 
 #include "leadbytes.h"
-#include "scantarget.h"
+#include "listformat.h"
+#include "scanblock.h"
+#include "scanchoice.h"
 
 namespace headline {
 
@@ -24,7 +27,7 @@ namespace headline {
 struct sse2scan {
     HEADLINE_SSE2FUNCTION static stopmask lowbytes(const byte* p) {
         stopmask high = 0;
-        for (int i = 0; i < blockbytes / 16; ++i)
+        for (int i = 0; i < scanblockbytes / 16; ++i)
             high |= static_cast<stopmask>(highflags(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i))))
                     << (16 * i);
         return static_cast<stopmask>(~high);
@@ -32,7 +35,7 @@ struct sse2scan {
 
     // Bit i set where byte i of v is 0E or above.
     HEADLINE_SSE2FUNCTION static unsigned highflags(__m128i v) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(v, _mm_set1_epi8(0x7F - 0x0D))));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(v, _mm_set1_epi8(0x80 - stopceiling))));
     }
 
     // Passes over the 64-byte strides from p that hold no byte below 0E,

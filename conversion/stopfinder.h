@@ -1,6 +1,7 @@
 // Finding the stops of a list (TAB, LF, CR and the zero byte that ends it)
-// a block at a time, with the scans as a template parameter. Internal to
-// conversion/: included by splitline.h.
+// a block at a time, with the scans as a template parameter. Floor:
+// scanblock.h, listformat.h. Internal to conversion/: included by
+// splitline.h.
 #ifndef HEADLINE_CONVERSION_STOPFINDER_H
 #define HEADLINE_CONVERSION_STOPFINDER_H
 
@@ -8,8 +9,8 @@
 #include <cstddef>
 
 #include "contract.h"
-#include "listrules.h"
-#include "scantarget.h"
+#include "listformat.h"
+#include "scanblock.h"
 
 namespace headline {
 
@@ -30,14 +31,7 @@ public:
     // The next TAB, LF or CR; at the end of the list, its first zero byte,
     // for good.
     const byte* next() {
-        for (;;) {
-            passemptyblocks();
-            const byte* at = block_ + std::countr_zero(mask_);
-            const byte b = *at;
-            if (endslist(b)) return at;
-            mask_ &= mask_ - 1;
-            if (((stopbits >> b) & 1) != 0) return at;  // b is below 0E
-        }
+        return takestops([](const byte*, byte b) { return ((stopbits >> b) & 1) != 0; });  // b is below 0E
     }
 
     // The end of the line that the last stop given stands in (not its
@@ -48,25 +42,22 @@ public:
     // byte and the loop's. Trick: one test per stop for LF and one for the
     // zero byte; and a CR whose LF follows in the block passes both at once,
     // the LF's bit being then the lowest left.
-    const byte* lineend() {
-        for (;;) {
-            passemptyblocks();
-            const byte* at = block_ + std::countr_zero(mask_);
-            const byte b = *at;
-            if (endslist(b)) return at;
-            mask_ &= mask_ - 1;
-            if (b == '\n') return at;
+    const byte* passtolineend() {
+        return takestops([this](const byte*& at, byte b) {
+            if (b == '\n') return true;
             if (b == '\r' && at[1] == '\n' && mask_ != 0) {  // at + 1 is readable: `at` is not the last zero
                 mask_ &= mask_ - 1;
-                return at + 1;
+                ++at;
+                return true;
             }
-        }
+            return false;
+        });
     }
 
     // Passes over the stops before p.
     void skipto(const byte* p) {
-        if (p - block_ >= blockbytes) {
-            block_ += (p - block_) / blockbytes * blockbytes;
+        if (p - block_ >= scanblockbytes) {
+            block_ += (p - block_) / scanblockbytes * scanblockbytes;
             mask_ = scanblock(block_);
         }
         mask_ &= ~stopmask{0} << (p - block_);
@@ -82,27 +73,43 @@ public:
     }
 
 private:
-    // Moves on to the next block with a stop while the mask is empty. Always
-    // inlined: next() and lineend() take the stops from the mask in their
-    // own loops.
+    // Takes the stops from the mask, lowest first, past the empty blocks,
+    // until `found` takes one (is true for its place and byte, and may move
+    // the place on): that place; or else the list's first zero byte, which
+    // stays in the mask for good. Always inlined, as is passemptyblocks:
+    // next() and passtolineend() each take the stops in a loop of their
+    // own, with their own test inlined in it.
+    template <typename test>
+    [[gnu::always_inline]] const byte* takestops(test&& found) {
+        for (;;) {
+            passemptyblocks();
+            const byte* at = block_ + std::countr_zero(mask_);
+            const byte b = *at;
+            if (endslist(b)) return at;
+            mask_ &= mask_ - 1;
+            if (found(at, b)) return at;
+        }
+    }
+
+    // Moves on to the next block with a stop while the mask is empty.
     [[gnu::always_inline]] void passemptyblocks() {
         while (mask_ == 0) {
-            block_ += blockbytes;
+            block_ += scanblockbytes;
             prefetchahead(block_);
             mask_ = scanblock(block_);
             if (mask_ != 0) break;
-            if constexpr (blockbytes < 64) {
-                block_ += blockbytes;
+            if constexpr (scanblockbytes < 64) {
+                block_ += scanblockbytes;
                 mask_ = scanblock(block_);
                 if (mask_ != 0) break;
             }
             // 64 bytes without a stop: likely a long field.
-            block_ = scan::skipquiet(block_ + blockbytes, limit_) - blockbytes;
+            block_ = scan::skipquiet(block_ + scanblockbytes, limit_) - scanblockbytes;
         }
     }
 
     stopmask scanblock(const byte* p) const {
-        return limit_ - p < blockbytes ? lowbytestail(p, limit_) : scan::lowbytes(p);
+        return limit_ - p < scanblockbytes ? lowbytestail(p, limit_) : scan::lowbytes(p);
     }
 
     const byte* block_;

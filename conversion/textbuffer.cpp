@@ -1,15 +1,17 @@
+// The conversion's buffers: taken, filled with a text, fitted to it
+// (textbuffer.h).
 #include "textbuffer.h"
 
 #include <cstring>
 
 namespace headline {
-bytes allocatebytes(std::size_t size, const textallocator& with) noexcept {
+bytes allocatebuffer(std::size_t size, const textallocator& with) noexcept {
     return {std::unique_ptr<char[], releaser>(static_cast<char*>(with.allocate(size)), releaser{&with}), 0};
 }
 
-std::optional<bytes> copytext(const char* from, std::size_t length, const textallocator& with) noexcept {
+std::optional<bytes> maketext(const char* from, std::size_t length, const textallocator& with) noexcept {
     if (length == static_cast<std::size_t>(-1)) return std::nullopt;
-    bytes text = allocatebytes(length + 1, with);
+    bytes text = allocatebuffer(length + 1, with);
     if (!text.data) return std::nullopt;
     std::memcpy(text.data.get(), from, length);
     text.data[length] = 0;
@@ -24,7 +26,7 @@ std::optional<bytes> fittext(bytes text) noexcept {
         text.data.reset(static_cast<char*>(cut));
         return text;
     }
-    return copytext(text.data.get(), text.length, with);  // text's buffer goes on return
+    return maketext(text.data.get(), text.length, with);  // text's buffer goes on return
 }
 
 }  // namespace headline

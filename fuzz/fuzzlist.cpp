@@ -78,7 +78,7 @@ void expectsameinpieces(const std::string& content, const char* leadname, const 
                         const std::string& expected) {
     const std::size_t sized = 1u + (content.empty() ? 0u : static_cast<unsigned char>(content.back()) % 80u);
     for (std::size_t piece : {sized, std::size_t{1}}) {
-        const auto text = convertlist(*copytext("in memory", 9), lead, exactallocator, test::fakelistfile::ops({}, content), piece);
+        const auto text = convertlist(*maketext("in memory", 9), lead, exactallocator, test::fakelistfile::ops({}, content), piece);
         if (text && std::string(text->data.get(), text->length) == expected) continue;
         std::fprintf(stderr, "convertlist on the %s scans in pieces of %zu differs from the reference, lead bytes %s\n",
                      scans(), piece, leadname);

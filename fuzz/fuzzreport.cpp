@@ -344,7 +344,7 @@ void expectfailingfile(const expectation& inmemory, const checkcodepage& page,
     const std::size_t sized = 1u + lastbyte(content) % 80u;
     for (std::size_t piece : {std::size_t{1}, sized}) {
         const failingfile again = preparefile(f, content);
-        const auto text = convertlist(*copytext(again.path.data(), again.path.size()), page.lead(), heapallocator,
+        const auto text = convertlist(*maketext(again.path.data(), again.path.size()), page.lead(), newallocator,
                                       again.ops, piece);
         if (fakelistfile::openfiles != 0) fail(c, "the conversion left the list open", t.lines);
         if (!readable(again)) {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "convertlist.h"
-#include "listfiles.h"
+#include "handlestatus.h"
 #include "systemcodepage.h"
 
 namespace {
@@ -42,7 +42,7 @@ constexpr headline::textallocator globalallocator = {allocateblock, shrinkblock,
 std::optional<headline::bytes> copypath(HGLOBAL block, std::size_t length) noexcept {
     const auto* from = static_cast<const char*>(GlobalLock(block));
     if (from == nullptr) return std::nullopt;
-    auto path = headline::copytext(from, length, globalallocator);
+    auto path = headline::maketext(from, length, globalallocator);
     GlobalUnlock(block);
     return path;
 }

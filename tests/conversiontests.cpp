@@ -15,6 +15,7 @@
 #include "countingnew.h"
 #include "fakelistfile.h"
 #include "fixture.h"
+#include "listreader.h"
 #include "loadedlist.h"
 
 namespace headline {
@@ -30,7 +31,7 @@ leadbyteset makeset(leadset which) { return which == leadset::cp932 ? leadbytes9
 
 std::optional<std::string> convert(const std::string& path, const leadbyteset& lead,
                                    const listfileops& ops = stdlistfileops) {
-    auto text = convertlist(test::pathtext(path), lead, heapallocator, ops);
+    auto text = convertlist(test::pathtext(path), lead, newallocator, ops);
     if (!text) return std::nullopt;
     EXPECT_EQ(text->data[text->length], '\0') << "the text is followed by a zero byte";
     return std::string(text->data.get(), text->length);
@@ -402,7 +403,7 @@ TEST_P(iofailures, failcleanly) {
     EXPECT_EQ(test::liveallocations(), before);
     EXPECT_EQ(test::fakelistfile::openfiles, 0);
     // readlist by itself, as the check reads a list.
-    EXPECT_FALSE(readlist(test::pathtext("any"), heapallocator, test::fakelistfile::ops(how)));
+    EXPECT_FALSE(readlist(test::pathtext("any"), newallocator, test::fakelistfile::ops(how)));
     EXPECT_EQ(test::liveallocations(), before);
     EXPECT_EQ(test::fakelistfile::openfiles, 0);
 }
@@ -426,7 +427,7 @@ TEST(convertlist, textpast32bitlengthfails) {
     static_assert(lines * fixedlinelength > maxtextlength && (lines - 1) * fixedlinelength <= maxtextlength);
     const listfileops blanklines = test::fakelistfile::ops({.length = lines, .fill = '\n'});
     const long before = test::liveallocations();
-    EXPECT_FALSE(convertlist(test::pathtext("any"), leadbytes932(), heapallocator, blanklines));
+    EXPECT_FALSE(convertlist(test::pathtext("any"), leadbytes932(), newallocator, blanklines));
     EXPECT_EQ(test::liveallocations(), before);
 }
 
@@ -558,7 +559,7 @@ TEST_P(textbuffers, textendsinabufferofitsownsize) {
     EXPECT_TRUE(trackingallocator::live.empty());
     for (long nth = 1; nth <= c.allocations; ++nth) {
         trackingallocator::reset(c.mode, nth);
-        auto path = copytext(file.path().data(), file.path().size(), tracking);
+        auto path = maketext(file.path().data(), file.path().size(), tracking);
         ASSERT_EQ(path.has_value(), nth != 1);
         if (path) {
             EXPECT_FALSE(convertlist(std::move(*path), leadbytes932(), tracking)) << "allocation " << nth;
@@ -599,7 +600,7 @@ TEST(convertlist, eachallocationfailsinpieces) {
     long allocations = 0;
     for (long nth = 1;; ++nth) {
         trackingallocator::reset(shrinkmode::inplace, nth);
-        auto path = copytext("in memory", 9, tracking);
+        auto path = maketext("in memory", 9, tracking);
         if (path) {
             const auto text = convertlist(std::move(*path), leadbytes932(), tracking,
                                           test::fakelistfile::ops({}, list), 16);

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "listfile.h"
+#include "listfileops.h"
 
 namespace headline::test {
 

@@ -40,7 +40,7 @@ void expectconversion(const std::string& path, const listfileops& ops, const std
     const long live = test::liveallocations();
     const int files = test::openfiles();
     {
-        const auto text = convertlist(test::pathtext(path), leadbytes932(), heapallocator, ops, piece);
+        const auto text = convertlist(test::pathtext(path), leadbytes932(), newallocator, ops, piece);
         EXPECT_EQ(text ? std::optional<std::string>(std::string(text->data.get(), text->length)) : std::nullopt,
                   expected)
             << path;
@@ -214,7 +214,7 @@ TEST_P(changingfile, failsorgivesthewholetext) {
         if (c.what == change::renamedover) {
             // The open file is the list as it was, and stays whole: it may
             // be read to its end, or be seen as replaced.
-            const auto converted = convertlist(test::pathtext(path), leadbytes932(), heapallocator, ops, smallpiece);
+            const auto converted = convertlist(test::pathtext(path), leadbytes932(), newallocator, ops, smallpiece);
             if (converted) {
                 EXPECT_EQ(std::string(converted->data.get(), converted->length), text);
             }

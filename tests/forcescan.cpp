@@ -1,6 +1,6 @@
-// choosescan for the test programs, in place of conversion/choosescan.cpp:
-// linked as an object of the program itself, it comes before the
-// conversion's library, whose own is then never linked.
+// choosescan for the test programs, in place of conversion/choosescan.cpp,
+// which the conversion's library leaves out: each test program links this
+// one as an object of its own.
 #include "forcescan.h"
 
 #include <cstdio>

@@ -49,7 +49,7 @@ TEST(charactercolumn, countsaleadbyteandthebyteafteritasone) {
 }
 
 headline::bytes listof(const std::string& text) {
-    auto list = headline::copytext(text.data(), text.size());
+    auto list = headline::maketext(text.data(), text.size());
     if (!list) throw std::bad_alloc();
     return std::move(*list);
 }

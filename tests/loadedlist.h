@@ -14,8 +14,8 @@
 namespace headline::test {
 
 // The bytes and two zero bytes, in a buffer from `with`.
-inline bytes loadlist(const std::string& content, const textallocator& with = heapallocator) {
-    bytes list = allocatebytes(content.size() + 2, with);
+inline bytes loadlist(const std::string& content, const textallocator& with = newallocator) {
+    bytes list = allocatebuffer(content.size() + 2, with);
     if (!list.data) std::abort();  // a test's own memory
     std::memcpy(list.data.get(), content.data(), content.size());
     list.data[content.size()] = list.data[content.size() + 1] = 0;
@@ -24,8 +24,8 @@ inline bytes loadlist(const std::string& content, const textallocator& with = he
 }
 
 // A path buffer as a host's copy gives it.
-inline bytes pathtext(const std::string& path, const textallocator& with = heapallocator) {
-    auto text = copytext(path.data(), path.size(), with);
+inline bytes pathtext(const std::string& path, const textallocator& with = newallocator) {
+    auto text = maketext(path.data(), path.size(), with);
     if (!text) std::abort();
     return std::move(*text);
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "checkmessages.h"
-#include "listfiles.h"
+#include "handlestatus.h"
 #include "reportlist.h"
 #include "systemcodepage.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "listfile.h"
+#include "listfileops.h"
 #include "listlines.h"
 
 namespace headlineview {

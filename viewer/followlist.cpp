@@ -19,7 +19,7 @@ liststamp stamplist(const std::string& path) {
     }
     stamp.kind = liststamp::type::file;
     // The plug-in's status of an open list: its creation time stands for
-    // the change time (plugin/listfiles.h).
+    // the change time (plugin/handlestatus.h).
     stamp.status.length = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
     stamp.status.written = ticksof(data.ftLastWriteTime);
     stamp.status.changed = ticksof(data.ftCreationTime);

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "listfile.h"
+#include "listfileops.h"
 
 namespace headlineview {
 

@@ -1,16 +1,16 @@
 // The list file as the plug-in reads it: the conversion's own calls
-// (listfile.h), on Windows the C runtime's stdio, whose status of an open
+// (listfileops.h), on Windows the C runtime's stdio, whose status of an open
 // file there keeps the last write to the second only. A list rewritten
 // within that second would pass for unchanged, so there the status comes
 // from the file's handle, in ticks of 100 ns. Elsewhere the C runtime
 // tells nanoseconds already.
-#ifndef HEADLINE_PLUGIN_LISTFILES_H
-#define HEADLINE_PLUGIN_LISTFILES_H
+#ifndef HEADLINE_PLUGIN_HANDLESTATUS_H
+#define HEADLINE_PLUGIN_HANDLESTATUS_H
 
 #include <cstdint>
 #include <cstdio>
 
-#include "listfile.h"
+#include "listfileops.h"
 #include "winapi.h"
 
 #ifdef _WIN32

@@ -1,8 +1,9 @@
-// A file of its own, so that a program that hands in its own allocator
-// links no operator new through the conversion.
+// The operator-new allocator (textallocator.h). A file of its own, so that
+// a program that hands in its own allocator links no operator new through
+// the conversion.
 #include <new>
 
-#include "textbuffer.h"
+#include "textallocator.h"
 
 namespace headline {
 namespace {
@@ -13,6 +14,6 @@ void releasenew(void* buffer) noexcept { ::operator delete(buffer); }
 
 }  // namespace
 
-const textallocator heapallocator = {allocatenew, keepbuffer, releasenew};
+const textallocator newallocator = {allocatenew, keepbuffer, releasenew};
 
 }  // namespace headline

@@ -1,4 +1,6 @@
-#include "listfile.h"
+// The C runtime's file calls behind the conversion's table of them
+// (listfileops.h), on Windows and elsewhere.
+#include "listfileops.h"
 
 #include "filestatus.h"
 

@@ -1,8 +1,9 @@
 // File access for readlist and convertlist, as a table of functions so that
 // tests can make opening, taking the status and reading fail, come up short
-// or meet a list that changes, on purpose.
-#ifndef HEADLINE_CONVERSION_LISTFILE_H
-#define HEADLINE_CONVERSION_LISTFILE_H
+// or meet a list that changes, on purpose; and the C runtime's calls behind
+// it (listfileops.cpp). Ground floor: standard headers alone.
+#ifndef HEADLINE_CONVERSION_LISTFILEOPS_H
+#define HEADLINE_CONVERSION_LISTFILEOPS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,7 @@ struct liststatus {
 
 // An open list file as the table's functions pass it: on Windows the C
 // runtime's stream, whose handle the plug-in asks for the status
-// (plugin/listfiles.h); elsewhere a file descriptor. A stream there would
+// (plugin/handlestatus.h); elsewhere a file descriptor. A stream there would
 // cost a call: fdopen asks the descriptor's flags (F_GETFL), a system call
 // of its own, and allocates, and the list is read in a few large reads
 // into buffers of its own, which a stream only passes on. nolistfile is
