@@ -33,7 +33,7 @@ inline scankind detectscan() { return canrunscan(scankind::sse2) ? scankind::sse
 
 // The scans for the next list: detectscan(), asked once per list. Defined
 // alone in choosescan.cpp, so that a test program can link its own in
-// place of it and run each scan in one build (tests/forcescan.cpp).
+// place of it and run each scan in one build (support/forcescan.cpp).
 scankind choosescan();
 
 }  // namespace headline
