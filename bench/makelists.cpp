@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lists.h"
+#include "generatedlists.h"
 
 int main(int argc, char** argv) {
     std::vector<headline::bench::listshape> wanted;

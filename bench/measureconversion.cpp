@@ -28,7 +28,7 @@
 
 #include "checklist.h"
 #include "convertlist.h"
-#include "lists.h"
+#include "generatedlists.h"
 
 namespace {
 

@@ -79,7 +79,7 @@ inline scankind detectscan() { return canrunscan(scankind::sse2) ? scankind::sse
 // alone in choosescan.cpp, which is not in the conversion's library: the
 // programs that ship or measure link it (the choosescan objects of
 // conversion/CMakeLists.txt), and a test program links its own in its
-// place, to run each scan in one build (tests/forcescan.cpp).
+// place, to run each scan in one build (support/forcescan.cpp).
 scankind choosescan();
 
 #if HEADLINE_SCAN_SSE2ASKED

@@ -22,7 +22,7 @@
 #include "fakelistfile.h"
 #include "fixture.h"
 #include "loadedlist.h"
-#include "lists.h"
+#include "generatedlists.h"
 #include "lookuplist.h"
 #include "messages.h"
 #include "reportlist.h"

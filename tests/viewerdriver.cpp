@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "lists.h"
+#include "generatedlists.h"
 #include "viewerids.h"
 #include "viewermenu.h"
 

@@ -1,7 +1,7 @@
 // Failing the nth allocation from now on purpose: once (transient) or that
 // one and every later one (persistent). Safe from several threads.
-#ifndef HEADLINE_TESTS_FAILURECOUNTDOWN_H
-#define HEADLINE_TESTS_FAILURECOUNTDOWN_H
+#ifndef HEADLINE_SUPPORT_FAILURECOUNTDOWN_H
+#define HEADLINE_SUPPORT_FAILURECOUNTDOWN_H
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // A list in memory as readlist gives it, for feeding formatlist directly,
 // and a path as convertlist takes it.
-#ifndef HEADLINE_TESTS_LOADEDLIST_H
-#define HEADLINE_TESTS_LOADEDLIST_H
+#ifndef HEADLINE_SUPPORT_LOADEDLIST_H
+#define HEADLINE_SUPPORT_LOADEDLIST_H
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "lists.h"
+#include "generatedlists.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // in place of the conversion's, names the scans that the program forces,
 // and else those that HEADLINE_TEST_SCAN names (portable or sse2), and else
 // the processor's, as the plug-in would take them.
-#ifndef HEADLINE_TESTS_FORCESCAN_H
-#define HEADLINE_TESTS_FORCESCAN_H
+#ifndef HEADLINE_SUPPORT_FORCESCAN_H
+#define HEADLINE_SUPPORT_FORCESCAN_H
 
 #include <optional>
 

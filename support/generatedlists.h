@@ -1,8 +1,8 @@
 // Update lists for measuring the conversion, made the same way every time
 // (a fixed seed and our own generator, not the standard library's
 // distributions, whose results vary between implementations).
-#ifndef HEADLINE_BENCH_LISTS_H
-#define HEADLINE_BENCH_LISTS_H
+#ifndef HEADLINE_SUPPORT_GENERATEDLISTS_H
+#define HEADLINE_SUPPORT_GENERATEDLISTS_H
 
 #include <cstddef>
 #include <optional>

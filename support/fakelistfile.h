@@ -6,8 +6,8 @@
 // is changed before a given read, as another program would change it. One
 // at a time: the table's functions are plain pointers, so its settings are
 // static.
-#ifndef HEADLINE_TESTS_FAKELISTFILE_H
-#define HEADLINE_TESTS_FAKELISTFILE_H
+#ifndef HEADLINE_SUPPORT_FAKELISTFILE_H
+#define HEADLINE_SUPPORT_FAKELISTFILE_H
 
 #include <algorithm>
 #include <cerrno>
