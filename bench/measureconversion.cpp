@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "checklist.h"
+#include "findproblems.h"
 #include "convertlist.h"
 #include "lists.h"
 

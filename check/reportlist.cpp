@@ -3,8 +3,8 @@
 #include <new>
 #include <utility>
 
-#include "checklist.h"
 #include "checkmessages.h"
+#include "findproblems.h"
 #include "lookuplist.h"
 #include "messages.h"
 

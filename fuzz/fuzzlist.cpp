@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "checklist.h"
 #include "convertlist.h"
 #include "fakelistfile.h"
+#include "findproblems.h"
 #include "forcescan.h"
 #include "fuzzreport.h"
 #include "loadedlist.h"

@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include "checklist.h"
 #include "convertlist.h"
 #include "fakelistfile.h"
+#include "findproblems.h"
 #include "forcescan.h"
 #include "loadedlist.h"
 #include "referencelist.h"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "binaryoutput.h"
-#include "checklists.h"
 #include "hostmessages.h"
 #include "lookuplist.h"
 #include "messages.h"
 #include "pluginhost.h"
+#include "printchecks.h"
 
 namespace {
 

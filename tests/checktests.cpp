@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "checklist.h"
+#include "findproblems.h"
 #include "checkmessages.h"
 #include "detectencoding.h"
 #include "convertlist.h"

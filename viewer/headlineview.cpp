@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "checkrows.h"
+#include "findingrows.h"
 #include "followlist.h"
 #include "hostmessages.h"
 #include "linepane.h"

@@ -1,4 +1,4 @@
-#include "checklist.h"
+#include "findproblems.h"
 
 #include <algorithm>
 #include <utility>

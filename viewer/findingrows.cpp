@@ -1,4 +1,4 @@
-#include "checkrows.h"
+#include "findingrows.h"
 
 #include <new>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "checklists.h"
+#include "printchecks.h"
 
 #include <cstdio>
 
