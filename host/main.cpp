@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         if (wantversion || !pluginpath.empty())
             return fail(say(msg::checkalone) + "\n" + say(msg::usage), 2);
         headline::setbinaryoutput();
-        const int status = headline::checklists(lists);
+        const int status = headline::printchecks(lists);
         if (!outputwritten()) return fail(say(msg::cannotwritediagnostics), 1);
         return status;
     }

@@ -54,7 +54,7 @@ constexpr int mosttries = 3;
 struct checked {
     bool ran = false;
     bool whole = false;  // checked whole, else `error` tells why not
-    std::vector<checkrow> rows;
+    std::vector<findingrow> rows;
     std::string error;
     std::optional<headline::liststatus> read;
     listlines lines;  // the list as it read it, for the line pane
@@ -77,7 +77,7 @@ struct viewer {
     textrows text;
     std::string shown;  // the list whose text is shown
     std::string asked;  // the list last asked for: View > Reload converts it
-    std::vector<checkrow> findings;
+    std::vector<findingrow> findings;
     std::string rowbuffer;  // a row's text as the pane asks for it
     HWND linepane = nullptr;  // the selected row's line of the list
     headline::leadbyteset lead;
@@ -162,7 +162,7 @@ void showselectedline() {
 }
 
 // A finding's place as the check pane shows it: in characters as well.
-std::string findingplace(const checkrow& row) {
+std::string findingplace(const findingrow& row) {
     if (row.line == 0 || !app.lines.has(row.line)) return row.position;
     return placewithcharacter(row.position, charactercolumn(app.lines.line(row.line), row.column, app.lead));
 }
@@ -429,7 +429,7 @@ void oncheck() {
     app.held.reset();
     if (!check.ran) {
         check.ran = true;
-        check.whole = checkrows(app.shown, check.rows, check.error, check.read, check.lines);
+        check.whole = checkintorows(app.shown, check.rows, check.error, check.read, check.lines);
     }
     // A check that failed where the list has changed since the text read it
     // failed on another version.
@@ -451,7 +451,7 @@ void oncheck() {
         addfindingrow("", say(msg::errorline, {check.error}), 0);
     } else {
         SendMessageA(app.checkpane, WM_SETREDRAW, FALSE, 0);
-        for (const checkrow& row : app.findings)
+        for (const findingrow& row : app.findings)
             addfindingrow(findingplace(row), row.message, static_cast<LPARAM>(row.line));
         SendMessageA(app.checkpane, WM_SETREDRAW, TRUE, 0);
         scrolltostart(app.checkpane);
@@ -495,7 +495,7 @@ std::vector<std::size_t> selectedrows(HWND pane) {
 void copyfindings(const std::vector<std::size_t>& rows) {
     std::string lines;
     for (std::size_t i : rows)
-        if (i < app.findings.size()) lines += commandline(app.shown, app.findings[i]) + "\r\n";
+        if (i < app.findings.size()) lines += formatreportline(app.shown, app.findings[i]) + "\r\n";
     copytext(lines.data(), lines.size());
 }
 
