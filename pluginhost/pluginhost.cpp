@@ -90,7 +90,7 @@ bool pluginhost::start(const std::string& path, const std::string& host, hosterr
     }
     version_ = version;
     // load takes the block it is given; a host may announce itself by name.
-    exports_.load(newblock(host));
+    exports_.load(newpathblock(host));
     loaded_ = true;
     return true;
 }
@@ -136,17 +136,17 @@ bool pluginhost::askversion(std::string& version, hosterror& error) const {
     return read;
 }
 
-conversion pluginhost::convert(const std::string& listpath, textblock& text, hosterror& error) const {
+convertoutcome pluginhost::convert(const std::string& listpath, textblock& text, hosterror& error) const {
     error = hosterror();
     error.path = path_;
     if (module_ == nullptr) {
         error.fault = hostfault::notloaded;
-        return conversion::failed;
+        return convertoutcome::failed;
     }
-    HGLOBAL path = newblock(listpath);
+    HGLOBAL path = newpathblock(listpath);
     if (path == nullptr) {
         error.fault = hostfault::nomemory;
-        return conversion::failed;
+        return convertoutcome::failed;
     }
     const auto pathlength = static_cast<headlineint>(listpath.size());
     headlineint length = pathlength;
@@ -162,22 +162,22 @@ conversion pluginhost::convert(const std::string& listpath, textblock& text, hos
             error.fault = hostfault::pathback;
             error.was = pathlength;
             error.length = length;
-            return conversion::broken;
+            return convertoutcome::broken;
         }
         error.fault = hostfault::pluginfailed;
-        return conversion::failed;
+        return convertoutcome::failed;
     }
     if (result == nullptr) {
         error.fault = hostfault::noblock;
-        return conversion::broken;
+        return convertoutcome::broken;
     }
     if (!textlength(result, length, text.length, error)) {
         GlobalFree(result);
         error.fault = hostfault::badtext;
-        return conversion::broken;
+        return convertoutcome::broken;
     }
     text.block = result;
-    return conversion::converted;
+    return convertoutcome::converted;
 }
 
 #ifdef _WIN32
@@ -208,7 +208,7 @@ std::string systemerrortext(DWORD code, const std::string& insert) {
 }
 #endif
 
-bool canallocateblock(std::uint64_t bytes) {
+bool probeblock(std::uint64_t bytes) {
     if (bytes > SIZE_MAX) return false;
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(bytes));
     if (block == nullptr) return false;
@@ -216,7 +216,7 @@ bool canallocateblock(std::uint64_t bytes) {
     return true;
 }
 
-HGLOBAL newblock(const std::string& text) {
+HGLOBAL newpathblock(const std::string& text) {
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, text.empty() ? 1 : text.size());
     if (block == nullptr) return nullptr;
     void* into = GlobalLock(block);

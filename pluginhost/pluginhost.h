@@ -80,11 +80,13 @@ struct hosterror {
 };
 
 // What execute made of a list.
-enum class conversion {
+enum class convertoutcome {
     converted,  // the text is the caller's
     failed,     // the plug-in failed the list, as its interface allows
     broken,     // the plug-in broke its interface; the error tells how
 };
+// Its old name, which hosts written against an earlier pluginhost.h use.
+using conversion = convertoutcome;
 
 class pluginhost {
 public:
@@ -118,7 +120,7 @@ public:
 
     // Converts the list at `listpath` (in the ANSI code page). On a
     // converted list `text` is set; else `error` says why.
-    conversion convert(const std::string& listpath, textblock& text, hosterror& error) const;
+    convertoutcome convert(const std::string& listpath, textblock& text, hosterror& error) const;
 
 private:
     void* module_ = nullptr;
@@ -130,12 +132,16 @@ private:
 
 // A new block holding `text` without a zero byte, as execute takes a path;
 // null when it cannot be allocated.
-HGLOBAL newblock(const std::string& text);
+HGLOBAL newpathblock(const std::string& text);
+// Its old name.
+inline HGLOBAL newblock(const std::string& text) { return newpathblock(text); }
 
 // Whether a fixed block of `bytes` can be had now; it is freed at once. Of
 // a list that the plug-in failed, which it does silently, this tells
 // whether its block was too large for the process's memory.
-bool canallocateblock(std::uint64_t bytes);
+bool probeblock(std::uint64_t bytes);
+// Its old name.
+inline bool canallocateblock(std::uint64_t bytes) { return probeblock(bytes); }
 
 #ifdef _WIN32
 // The system's words for the error `code`, as Windows shows them, in the

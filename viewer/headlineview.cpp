@@ -232,8 +232,8 @@ void triedlist(const std::string& path, const liststamp& stamp) {
 // after it, at most mosttries conversions in one reading: a writer between
 // the two changes its status. `stamp` is the status after the last,
 // `steady` whether it held.
-headlinehost::conversion convertsteady(const std::string& path, headlinehost::textblock& text, headlinehost::hosterror& error,
-                                       liststamp& stamp, bool& steady) {
+headlinehost::convertoutcome convertsteady(const std::string& path, headlinehost::textblock& text,
+                                           headlinehost::hosterror& error, liststamp& stamp, bool& steady) {
     if (!app.rereading) app.tries = 0;
     for (;;) {
         const liststamp before = stamplist(path);
@@ -241,11 +241,11 @@ headlinehost::conversion convertsteady(const std::string& path, headlinehost::te
         stamp = stamplist(path);
         steady = before == stamp;
         ++app.tries;
-        if (steady || app.tries >= mosttries || done == headlinehost::conversion::broken) {
-            if (done != headlinehost::conversion::converted) triedlist(path, stamp);
+        if (steady || app.tries >= mosttries || done == headlinehost::convertoutcome::broken) {
+            if (done != headlinehost::convertoutcome::converted) triedlist(path, stamp);
             return done;
         }
-        if (done == headlinehost::conversion::converted) GlobalFree(text.block);
+        if (done == headlinehost::convertoutcome::converted) GlobalFree(text.block);
     }
 }
 
@@ -357,11 +357,11 @@ void openlist(const std::string& path) {
     bool steady = true;
     const auto done = convertsteady(path, converted, error, stamp, steady);
     QueryPerformanceCounter(&stop);
-    if (done != headlinehost::conversion::converted) {
+    if (done != headlinehost::convertoutcome::converted) {
         // The plug-in says nothing of a list it fails: it is looked at afresh.
-        const std::string why = done == headlinehost::conversion::broken
+        const std::string why = done == headlinehost::convertoutcome::broken
                                     ? headline::describehosterror(error)
-                                    : headline::whyunreadable(path, headlinehost::canallocateblock);
+                                    : headline::whyunreadable(path, headlinehost::probeblock);
         tellnotshown(say(msg::cannotconvertlist, {why, filename(path)}));
         return;
     }
@@ -462,7 +462,7 @@ void oncheck() {
 }
 
 // Bytes on the clipboard as text, exactly as given (CF_TEXT ends in a zero).
-void copytext(const char* bytes, std::size_t length) {
+void copytoclipboard(const char* bytes, std::size_t length) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);
     if (block == nullptr) {
         setstatus(say(msg::copynomemory));
@@ -496,7 +496,7 @@ void copyfindings(const std::vector<std::size_t>& rows) {
     std::string lines;
     for (std::size_t i : rows)
         if (i < app.findings.size()) lines += formatreportline(app.shown, app.findings[i]) + "\r\n";
-    copytext(lines.data(), lines.size());
+    copytoclipboard(lines.data(), lines.size());
 }
 
 // Whether every row of `pane` is selected, as after Select all: then Copy
@@ -515,19 +515,19 @@ void oncopy() {
     }
     if (allselected(app.textpane)) {
         const std::string_view bytes = app.text.span(0, app.text.rows() - 1);
-        copytext(bytes.data(), bytes.size());
+        copytoclipboard(bytes.data(), bytes.size());
         return;
     }
     std::string bytes;
     for (std::size_t i : selectedrows(app.textpane)) bytes += app.text.span(i, i);
-    copytext(bytes.data(), bytes.size());
+    copytoclipboard(bytes.data(), bytes.size());
 }
 
 // Edit > Copy all: every row the text pane holds, with its line end.
 void oncopyall() {
     const auto rows = static_cast<std::size_t>(SendMessageA(app.textpane, LVM_GETITEMCOUNT, 0, 0));
     const std::string_view bytes = rows > 0 ? app.text.span(0, rows - 1) : std::string_view();
-    copytext(bytes.data(), bytes.size());
+    copytoclipboard(bytes.data(), bytes.size());
 }
 
 void oncopyfindings() {
