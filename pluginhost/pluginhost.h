@@ -3,10 +3,11 @@
 // names, the interface version asked first, then execute on a path block.
 // A block the plug-in returns is read no further than it goes, whatever
 // length the plug-in gives with it. headline.exe and headlineview.exe both
-// host the plug-in through these two files, which need nothing but
-// headline.h (with the winapi.h it includes) and the C++ library: a host's
-// author may copy them. Elsewhere than on Windows the same code runs over
-// the stand-in for the Windows calls, the library loaded with dlopen.
+// host the plug-in through these two files and programfolder's two, which
+// need nothing but headline.h (with the winapi.h it includes) and the C++
+// library: a host's author may copy them. Elsewhere than on Windows the
+// same code runs over the stand-in for the Windows calls, the library
+// loaded with dlopen.
 #ifndef HEADLINE_PLUGINHOST_PLUGINHOST_H
 #define HEADLINE_PLUGINHOST_PLUGINHOST_H
 
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "headline.h"
+#include "programfolder.h"  // namestart and programpath, once declared here
 
 namespace headlinehost {
 
@@ -166,16 +168,6 @@ inline constexpr std::size_t escapedmost = 40;
 // escapedmost bytes, "..." standing for the rest. The interface version
 // is ASCII, so nothing of a right one changes.
 std::string escapetext(std::string_view text);
-
-// Where the name in `path` starts: after its last \ or /, found a character
-// at a time in the system's ANSI code page, so that a double-byte
-// character's trail byte (0x5C ends ソ and 表 in code page 932) is never
-// taken for a separator. No double-byte code page has a trail byte below
-// 0x40, so a lead byte before a / or a zero byte is a character alone.
-std::size_t namestart(const std::string& path);
-
-// The path of the running program; empty when the system does not tell.
-std::string programpath();
 
 // pluginfilename in the running program's folder.
 std::string pluginbesideprogram();

@@ -26,6 +26,7 @@
 #include "lookuplist.h"
 #include "messages.h"
 #include "pluginhost.h"
+#include "programfolder.h"
 #include "systemcodepage.h"
 #include "textrows.h"
 #include "viewermenu.h"
