@@ -5,7 +5,7 @@
 // thread, as the plug-in converts), the 64 MiB / 8 MiB time of each kind
 // of list, and the peak memory of one conversion over the list's size: 1
 // where the text is written over the list, 1 + the bound's share where it
-// outgrows the list; and the check of each list (checklist, as
+// outgrows the list; and the check of each list (findproblemsinfile, as
 // `headline --check` runs it) against its conversion.
 //
 // The lists are written into a temporary folder, removed at the end.
@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "checklist.h"
+#include "findproblems.h"
 #include "convertlist.h"
 #include "generatedlists.h"
 
@@ -61,7 +61,7 @@ void convert(benchmark::State& state, const input* in) {
 
 // Counts findings without showing any, as `headline --check` does past its
 // cap on a list with a finding on every line.
-class countonly : public headline::checkreport {
+class countonly : public headline::findingsink {
 public:
     void addfinding(const headline::finding&) override {}
 };
@@ -71,7 +71,7 @@ void check(benchmark::State& state, const input* in) {
     const headline::checkcodepage page(932, headline::leadbytes932());
     for (auto _ : state) {
         countonly report;
-        const auto counts = headline::checklist(in->path, page, 0, report);
+        const auto counts = headline::findproblemsinfile(in->path, page, 0, report);
         if (!counts) {
             state.SkipWithError("the check failed");
             break;

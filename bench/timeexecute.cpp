@@ -78,7 +78,7 @@ bool floorcall(const char* path, std::size_t textlength) {
 
 // One execute; the text when `keep`, else only whether it came.
 bool executecall(const headlinehost::pluginexports& api, const std::string& path, std::string* keep) {
-    HGLOBAL block = headlinehost::newblock(path);
+    HGLOBAL block = headlinehost::newpathblock(path);
     if (block == nullptr) return false;
     headlineint length = static_cast<headlineint>(path.size());
     HGLOBAL text = api.execute(block, &length);

@@ -3,17 +3,17 @@
 #include <new>
 #include <utility>
 
-#include "checklist.h"
 #include "checkmessages.h"
+#include "findproblems.h"
 #include "lookuplist.h"
 #include "messages.h"
 
 namespace headline {
 namespace {
 
-class tellfindings : public checkreport {
+class tellfindings : public findingsink {
 public:
-    tellfindings(const checkcodepage& page, reportlines& out) : page_(page), out_(out) {}
+    tellfindings(const checkcodepage& page, reportsink& out) : page_(page), out_(out) {}
     void addfinding(const finding& f) override {
         out_.tell({reportkind::warning, f.line, f.column, describefinding(f, page_)});
     }
@@ -21,7 +21,7 @@ public:
 
 private:
     const checkcodepage& page_;
-    reportlines& out_;
+    reportsink& out_;
 };
 
 }  // namespace
@@ -40,21 +40,22 @@ std::string messageof(const reportline& l) {
     return l.words;
 }
 
-std::string commandline(const std::string& list, const std::string& place, const std::string& message) {
+std::string formatreportline(const std::string& list, const std::string& place, const std::string& message) {
     return place.empty() ? list + ": " + message : list + ":" + place + ": " + message;
 }
 
-std::string commandline(const std::string& list, const reportline& l) {
-    return commandline(list, placeof(l), messageof(l));
+std::string formatreportline(const std::string& list, const reportline& l) {
+    return formatreportline(list, placeof(l), messageof(l));
 }
 
-std::optional<std::uint64_t> reportlist(const std::string& path, const checkcodepage& page, reportlines& out,
+std::optional<std::uint64_t> reportlist(const std::string& path, const checkcodepage& page, reportsink& out,
                                         const listfileops& ops) {
     std::string why;
     try {
         tellfindings report(page, out);
         bool nobuffer = false;
-        if (const std::optional<checkcounts> counts = checklist(path, page, shownperlist, report, ops, &nobuffer)) {
+        if (const std::optional<checkcounts> counts =
+                findproblemsinfile(path, page, shownperlist, report, ops, &nobuffer)) {
             if (counts->findings > shownperlist)
                 out.tell({reportkind::note, 0, 0, describenotshown(counts->findings - shownperlist)});
             out.tell({reportkind::summary, 0, 0, describesummary(*counts, page)});

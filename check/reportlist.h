@@ -35,16 +35,16 @@ std::string placeof(const reportline& l);
 // summary alone, "error: ...".
 std::string messageof(const reportline& l);
 // The line as the command writes it, without the line end.
-std::string commandline(const std::string& list, const std::string& place, const std::string& message);
-std::string commandline(const std::string& list, const reportline& l);
+std::string formatreportline(const std::string& list, const std::string& place, const std::string& message);
+std::string formatreportline(const std::string& list, const reportline& l);
 
 // Where the lines of a list's report go, in order.
-class reportlines {
+class reportsink {
 public:
-    virtual ~reportlines() = default;
+    virtual ~reportsink() = default;
     virtual void tell(const reportline& l) = 0;
     // The list's bytes as the check read them, after its warnings and
-    // before the note and the summary (checkreport::keeplist).
+    // before the note and the summary (findingsink::keeplist).
     virtual void keeplist(bytes /*list*/) {}
 };
 
@@ -55,7 +55,7 @@ public:
 // Memory running out while the list is checked is told as that error;
 // anything else `out` throws, and std::bad_alloc while the error itself is
 // told, passes on to the caller.
-std::optional<std::uint64_t> reportlist(const std::string& path, const checkcodepage& page, reportlines& out,
+std::optional<std::uint64_t> reportlist(const std::string& path, const checkcodepage& page, reportsink& out,
                                         const listfileops& ops = stdlistfileops);
 
 }  // namespace headline

@@ -40,11 +40,12 @@ foreach(kind win32:i686 win64:x86_64)
     BUILD_ALWAYS ON  # it follows its sources itself
     BUILD_BYPRODUCTS ${dir}/bin/headline.dll ${dir}/bin/headline.exe ${dir}/bin/headlineview.exe)
 
-  # The programs' hosting of the plug-in ships as a sample host: two files
-  # that need only headline.h beside them.
+  # The programs' hosting of the plug-in ships as a sample host: four files
+  # (pluginhost/) that need only headline.h beside them.
   set(programs ${dir}/bin/headline.dll ${dir}/bin/headline.exe ${dir}/bin/headlineview.exe)
-  set(documents ${PROJECT_SOURCE_DIR}/plugin/headline.h ${PROJECT_SOURCE_DIR}/plugin/winapi.h
+  set(documents ${PROJECT_SOURCE_DIR}/include/headline.h ${PROJECT_SOURCE_DIR}/include/winapi.h
                 ${PROJECT_SOURCE_DIR}/pluginhost/pluginhost.h ${PROJECT_SOURCE_DIR}/pluginhost/pluginhost.cpp
+                ${PROJECT_SOURCE_DIR}/pluginhost/programfolder.h ${PROJECT_SOURCE_DIR}/pluginhost/programfolder.cpp
                 ${CMAKE_BINARY_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGES.md)
   string(JOIN "|" files ${programs} ${documents})
   add_custom_target(${name}sums ALL

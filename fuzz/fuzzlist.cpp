@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "checklist.h"
 #include "convertlist.h"
 #include "fakelistfile.h"
+#include "findproblems.h"
 #include "forcescan.h"
 #include "fuzzreport.h"
 #include "loadedlist.h"
@@ -89,7 +89,7 @@ void expectsameinpieces(const std::string& content, const char* leadname, const 
 
 // The check on the same list: the fields it reports, placed into the fixed
 // text, are the text; it shows the first findings in order and counts all.
-class checkedfields : public checkreport {
+class checkedfields : public findingsink {
 public:
     void addfinding(const finding& f) override { found.push_back(f); }
     bool wantslines() const override { return true; }
@@ -104,7 +104,7 @@ void expectcheckagrees(const std::string& content, const char* leadname, const l
                        const std::string& expected) {
     constexpr std::size_t shown = 3;  // lists with more pass the cap
     checkedfields report;
-    const checkcounts counts = checkloadedlist(loadlist(content), checkcodepage(932, lead), shown, report);
+    const checkcounts counts = findproblems(loadlist(content), checkcodepage(932, lead), shown, report);
     const auto before = [](const finding& a, const finding& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     };

@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include "checklist.h"
 #include "convertlist.h"
 #include "fakelistfile.h"
+#include "findproblems.h"
 #include "forcescan.h"
 #include "loadedlist.h"
 #include "referencelist.h"
@@ -61,7 +61,7 @@ unsigned lastbyte(const std::string& content) {
     return content.empty() ? 0u : static_cast<unsigned char>(content.back());
 }
 
-class collectlines : public reportlines {
+class collectlines : public reportsink {
 public:
     void tell(const reportline& l) override { lines.push_back(l); }
     std::vector<reportline> lines;
@@ -102,7 +102,7 @@ void printbytes(const char* what, const std::string& bytes) {
     std::fprintf(stderr, "the report on the %s scans, code page %u, %s: %s\n", test::scanname(test::forcedscan()),
                  c.page.number(), c.how, why.c_str());
     printbytes("list", c.content);
-    for (const reportline& l : lines) printbytes(commandline("LIST", l).c_str(), messageof(l));
+    for (const reportline& l : lines) printbytes(formatreportline("LIST", l).c_str(), messageof(l));
     std::abort();
 }
 
@@ -138,7 +138,7 @@ void expectonelineeach(const checking& c, const std::vector<reportline>& lines) 
     }
 }
 
-class countfindings : public checkreport {
+class countfindings : public findingsink {
 public:
     void addfinding(const finding&) override {}
 };
@@ -153,7 +153,7 @@ struct expectation {
 
 expectation expectationof(std::string asread, const checkcodepage& page) {
     countfindings none;
-    const checkcounts counts = checkloadedlist(test::loadlist(asread), page, 0, none);
+    const checkcounts counts = findproblems(test::loadlist(asread), page, 0, none);
     auto text = referencelist(asread, page.lead(), maxtextlength);
     return {std::move(asread), counts, std::move(text)};
 }

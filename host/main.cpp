@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "binaryoutput.h"
-#include "checklists.h"
 #include "hostmessages.h"
 #include "lookuplist.h"
 #include "messages.h"
 #include "pluginhost.h"
+#include "printchecks.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         if (wantversion || !pluginpath.empty())
             return fail(say(msg::checkalone) + "\n" + say(msg::usage), 2);
         headline::setbinaryoutput();
-        const int status = headline::checklists(lists);
+        const int status = headline::printchecks(lists);
         if (!outputwritten()) return fail(say(msg::cannotwritediagnostics), 1);
         return status;
     }
@@ -98,17 +98,17 @@ int main(int argc, char** argv) {
     for (const std::string& list : lists) {
         headlinehost::textblock text;
         switch (plugin.convert(list, text, error)) {
-        case headlinehost::conversion::converted:
+        case headlinehost::convertoutcome::converted:
             if (!writetext(text)) return fail(say(msg::cannotwritetext), 1);
             break;
-        case headlinehost::conversion::failed:
+        case headlinehost::convertoutcome::failed:
             // The plug-in says nothing: the list is looked at afresh.
             std::fprintf(stderr, "headline: %s\n",
-                         say(msg::cannotconvert, {list, headline::whyunreadable(list, headlinehost::canallocateblock)})
+                         say(msg::cannotconvert, {list, headline::whyunreadable(list, headlinehost::probeblock)})
                              .c_str());
             status = 1;
             break;
-        case headlinehost::conversion::broken: return fail(headline::describehosterror(error), 2);
+        case headlinehost::convertoutcome::broken: return fail(headline::describehosterror(error), 2);
         }
     }
     return status;

@@ -32,10 +32,10 @@ HGLOBAL newtextblock(const char* data, std::size_t length) {
 // The conversion's buffers are fixed global blocks, whose handle is their
 // address, so the text's buffer is the very block the host receives. A
 // fixed block reallocated without GMEM_MOVEABLE is cut where it lies.
-void* allocateblock(std::size_t size) noexcept { return GlobalAlloc(GMEM_FIXED, size); }
-void* shrinkblock(void* block, std::size_t size) noexcept { return GlobalReAlloc(block, size, 0); }
-void releaseblock(void* block) noexcept { GlobalFree(block); }
-constexpr headline::textallocator globalallocator = {allocateblock, shrinkblock, releaseblock};
+void* allocateglobal(std::size_t size) noexcept { return GlobalAlloc(GMEM_FIXED, size); }
+void* shrinkglobal(void* block, std::size_t size) noexcept { return GlobalReAlloc(block, size, 0); }
+void releaseglobal(void* block) noexcept { GlobalFree(block); }
+constexpr headline::textallocator globalallocator = {allocateglobal, shrinkglobal, releaseglobal};
 
 // The path in the first `length` bytes of the host's block; nullopt when
 // the block cannot be read or the path buffer cannot be allocated.

@@ -6,9 +6,6 @@
 
 #ifndef _WIN32
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #endif
 
 namespace headlinehost {
@@ -90,7 +87,7 @@ bool pluginhost::start(const std::string& path, const std::string& host, hosterr
     }
     version_ = version;
     // load takes the block it is given; a host may announce itself by name.
-    exports_.load(newblock(host));
+    exports_.load(newpathblock(host));
     loaded_ = true;
     return true;
 }
@@ -136,17 +133,17 @@ bool pluginhost::askversion(std::string& version, hosterror& error) const {
     return read;
 }
 
-conversion pluginhost::convert(const std::string& listpath, textblock& text, hosterror& error) const {
+convertoutcome pluginhost::convert(const std::string& listpath, textblock& text, hosterror& error) const {
     error = hosterror();
     error.path = path_;
     if (module_ == nullptr) {
         error.fault = hostfault::notloaded;
-        return conversion::failed;
+        return convertoutcome::failed;
     }
-    HGLOBAL path = newblock(listpath);
+    HGLOBAL path = newpathblock(listpath);
     if (path == nullptr) {
         error.fault = hostfault::nomemory;
-        return conversion::failed;
+        return convertoutcome::failed;
     }
     const auto pathlength = static_cast<headlineint>(listpath.size());
     headlineint length = pathlength;
@@ -162,22 +159,22 @@ conversion pluginhost::convert(const std::string& listpath, textblock& text, hos
             error.fault = hostfault::pathback;
             error.was = pathlength;
             error.length = length;
-            return conversion::broken;
+            return convertoutcome::broken;
         }
         error.fault = hostfault::pluginfailed;
-        return conversion::failed;
+        return convertoutcome::failed;
     }
     if (result == nullptr) {
         error.fault = hostfault::noblock;
-        return conversion::broken;
+        return convertoutcome::broken;
     }
     if (!textlength(result, length, text.length, error)) {
         GlobalFree(result);
         error.fault = hostfault::badtext;
-        return conversion::broken;
+        return convertoutcome::broken;
     }
     text.block = result;
-    return conversion::converted;
+    return convertoutcome::converted;
 }
 
 #ifdef _WIN32
@@ -208,7 +205,7 @@ std::string systemerrortext(DWORD code, const std::string& insert) {
 }
 #endif
 
-bool canallocateblock(std::uint64_t bytes) {
+bool probeblock(std::uint64_t bytes) {
     if (bytes > SIZE_MAX) return false;
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(bytes));
     if (block == nullptr) return false;
@@ -216,7 +213,7 @@ bool canallocateblock(std::uint64_t bytes) {
     return true;
 }
 
-HGLOBAL newblock(const std::string& text) {
+HGLOBAL newpathblock(const std::string& text) {
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, text.empty() ? 1 : text.size());
     if (block == nullptr) return nullptr;
     void* into = GlobalLock(block);
@@ -269,38 +266,6 @@ std::string escapetext(std::string_view text) {
     }
     if (n < text.size()) shown += "...";
     return shown;
-}
-
-std::size_t namestart(const std::string& path) {
-    bool lead[256] = {};
-    CPINFO info;
-    if (GetCPInfo(GetACP(), &info)) {
-        // Pairs of inclusive ranges, ended by a zero.
-        for (std::size_t i = 0; i + 1 < sizeof info.LeadByte && info.LeadByte[i] != 0; i += 2)
-            for (unsigned byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte) lead[byte] = true;
-    }
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (byte == '\\' || byte == '/') {
-            start = i + 1;
-        } else if (lead[byte] && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) >= 0x40) {
-            ++i;  // its trail byte
-        }
-    }
-    return start;
-}
-
-std::string programpath() {
-#ifdef _WIN32
-    char path[MAX_PATH * 4];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-#else
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
-#endif
-    return n > 0 && static_cast<std::size_t>(n) < sizeof path ? std::string(path, static_cast<std::size_t>(n))
-                                                               : std::string();
 }
 
 std::string pluginbesideprogram() {

@@ -3,10 +3,11 @@
 // names, the interface version asked first, then execute on a path block.
 // A block the plug-in returns is read no further than it goes, whatever
 // length the plug-in gives with it. headline.exe and headlineview.exe both
-// host the plug-in through these two files, which need nothing but
-// headline.h (with the winapi.h it includes) and the C++ library: a host's
-// author may copy them. Elsewhere than on Windows the same code runs over
-// the stand-in for the Windows calls, the library loaded with dlopen.
+// host the plug-in through these two files and programfolder's two, which
+// need nothing but headline.h (with the winapi.h it includes) and the C++
+// library: a host's author may copy them. Elsewhere than on Windows the
+// same code runs over the stand-in for the Windows calls, the library
+// loaded with dlopen.
 #ifndef HEADLINE_PLUGINHOST_PLUGINHOST_H
 #define HEADLINE_PLUGINHOST_PLUGINHOST_H
 
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "headline.h"
+#include "programfolder.h"  // namestart and programpath, once declared here
 
 namespace headlinehost {
 
@@ -80,11 +82,13 @@ struct hosterror {
 };
 
 // What execute made of a list.
-enum class conversion {
+enum class convertoutcome {
     converted,  // the text is the caller's
     failed,     // the plug-in failed the list, as its interface allows
     broken,     // the plug-in broke its interface; the error tells how
 };
+// Its old name, which hosts written against an earlier pluginhost.h use.
+using conversion = convertoutcome;
 
 class pluginhost {
 public:
@@ -118,7 +122,7 @@ public:
 
     // Converts the list at `listpath` (in the ANSI code page). On a
     // converted list `text` is set; else `error` says why.
-    conversion convert(const std::string& listpath, textblock& text, hosterror& error) const;
+    convertoutcome convert(const std::string& listpath, textblock& text, hosterror& error) const;
 
 private:
     void* module_ = nullptr;
@@ -130,12 +134,16 @@ private:
 
 // A new block holding `text` without a zero byte, as execute takes a path;
 // null when it cannot be allocated.
-HGLOBAL newblock(const std::string& text);
+HGLOBAL newpathblock(const std::string& text);
+// Its old name.
+inline HGLOBAL newblock(const std::string& text) { return newpathblock(text); }
 
 // Whether a fixed block of `bytes` can be had now; it is freed at once. Of
 // a list that the plug-in failed, which it does silently, this tells
 // whether its block was too large for the process's memory.
-bool canallocateblock(std::uint64_t bytes);
+bool probeblock(std::uint64_t bytes);
+// Its old name.
+inline bool canallocateblock(std::uint64_t bytes) { return probeblock(bytes); }
 
 #ifdef _WIN32
 // The system's words for the error `code`, as Windows shows them, in the
@@ -160,16 +168,6 @@ inline constexpr std::size_t escapedmost = 40;
 // escapedmost bytes, "..." standing for the rest. The interface version
 // is ASCII, so nothing of a right one changes.
 std::string escapetext(std::string_view text);
-
-// Where the name in `path` starts: after its last \ or /, found a character
-// at a time in the system's ANSI code page, so that a double-byte
-// character's trail byte (0x5C ends ソ and 表 in code page 932) is never
-// taken for a separator. No double-byte code page has a trail byte below
-// 0x40, so a lead byte before a / or a zero byte is a character alone.
-std::size_t namestart(const std::string& path);
-
-// The path of the running program; empty when the system does not tell.
-std::string programpath();
 
 // pluginfilename in the running program's folder.
 std::string pluginbesideprogram();

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "checklist.h"
+#include "findproblems.h"
 #include "checkmessages.h"
 #include "detectencoding.h"
 #include "convertlist.h"
@@ -79,7 +79,7 @@ std::string brief(const finding& f) {
     return s + "?";
 }
 
-class collectfindings : public checkreport {
+class collectfindings : public findingsink {
 public:
     void addfinding(const finding& f) override { found.push_back(f); }
     std::vector<finding> found;
@@ -92,7 +92,7 @@ struct checked {
 
 checked check(const std::string& content, const checkcodepage& page, std::size_t shown = all) {
     collectfindings report;
-    const checkcounts counts = checkloadedlist(loadlist(content), page, shown, report);
+    const checkcounts counts = findproblems(loadlist(content), page, shown, report);
     return {counts, std::move(report.found)};
 }
 
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(lists, checktable, testing::ValuesIn(checkcases), test:
 
 // Findings sit in the same place wherever the line falls in the blocks the
 // stops are found in, after blank lines too.
-TEST(checkloadedlist, columnsanywhereinablock) {
+TEST(findproblems, columnsanywhereinablock) {
     for (std::size_t k = 0; k < 200; ++k) {
         SCOPED_TRACE(testing::Message() << "shifted by " << k);
         const std::string x(k + 1, 'x');
@@ -212,7 +212,7 @@ TEST(checkloadedlist, columnsanywhereinablock) {
 
 // The first findings in list order, however many a line has; the rest only
 // counted.
-TEST(checkloadedlist, showsthefirstfindingsandcountsall) {
+TEST(findproblems, showsthefirstfindingsandcountsall) {
     std::string list;
     for (int i = 0; i < 700; ++i) list += "\x83\x20";  // broken characters, 512 before the cut
     list += "\t\n\n\x83\x20\n";
@@ -279,9 +279,9 @@ TEST(checkcodepage, knowstrailbytesof932only) {
     EXPECT_TRUE(unknown.followslead(0x20));
 }
 
-TEST(checklist, failsonalistthatcannotberead) {
+TEST(findproblemsinfile, failsonalistthatcannotberead) {
     collectfindings report;
-    EXPECT_FALSE(checklist("no-such-list.txt", cp932, all, report));
+    EXPECT_FALSE(findproblemsinfile("no-such-list.txt", cp932, all, report));
     EXPECT_TRUE(report.found.empty());
 }
 
@@ -336,10 +336,10 @@ INSTANTIATE_TEST_SUITE_P(marks, encodingtable, testing::ValuesIn(encodingcases),
 // A list's report as the command writes it and the viewer shows it: the
 // warnings up to the cap, the note of the rest, the summary, or why the
 // list cannot be read.
-class collectreport : public reportlines {
+class collectreport : public reportsink {
 public:
     explicit collectreport(const std::string& path) : path_(path) {}
-    void tell(const reportline& l) override { lines.push_back(commandline(path_, l)); }
+    void tell(const reportline& l) override { lines.push_back(formatreportline(path_, l)); }
     std::vector<std::string> lines;
 
 private:
@@ -607,7 +607,7 @@ const checkchange checkchanges[] = {
 INSTANTIATE_TEST_SUITE_P(changes, changingcheck, testing::ValuesIn(checkchanges), test::casename());
 
 // The headline text made from the lines' fields as the check reports them.
-class collectlines : public checkreport {
+class collectlines : public findingsink {
 public:
     void addfinding(const finding&) override {}
     bool wantslines() const override { return true; }
@@ -623,7 +623,7 @@ void expectagreement(const std::string& content) {
     for (const checkcodepage* page : {&cp932, &cp1252}) {
         SCOPED_TRACE(testing::Message() << "code page " << page->number());
         collectlines report;
-        const checkcounts counts = checkloadedlist(loadlist(content), *page, all, report);
+        const checkcounts counts = findproblems(loadlist(content), *page, all, report);
         const auto text = formatlist(loadlist(content), page->lead());
         ASSERT_TRUE(text);
         EXPECT_TRUE(report.text == std::string(text->data.get(), text->length)) << "the check's fields differ";

@@ -375,5 +375,17 @@ TEST(standin, globalcallsarefoundfromplugin) {
 }
 #endif
 
+// The sample host's old names, which hosts written against its earlier
+// header use, still build and do what the new ones do.
+TEST(samplehost, keepsitsoldnames) {
+    const headlinehost::conversion failed = headlinehost::convertoutcome::failed;
+    EXPECT_EQ(failed, headlinehost::conversion::failed);
+    HGLOBAL block = headlinehost::newblock("list");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(blockbytes(block, 4), "list");
+    GlobalFree(block);
+    EXPECT_TRUE(headlinehost::canallocateblock(16));
+}
+
 }  // namespace
 }  // namespace headline

@@ -1,6 +1,6 @@
 #include "followlist.h"
 
-#include "pluginhost.h"
+#include "programfolder.h"
 
 namespace headlineview {
 namespace {

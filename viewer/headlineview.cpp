@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "checkrows.h"
+#include "findingrows.h"
 #include "followlist.h"
 #include "hostmessages.h"
 #include "linepane.h"
@@ -26,6 +26,7 @@
 #include "lookuplist.h"
 #include "messages.h"
 #include "pluginhost.h"
+#include "programfolder.h"
 #include "systemcodepage.h"
 #include "textrows.h"
 #include "viewermenu.h"
@@ -54,7 +55,7 @@ constexpr int mosttries = 3;
 struct checked {
     bool ran = false;
     bool whole = false;  // checked whole, else `error` tells why not
-    std::vector<checkrow> rows;
+    std::vector<findingrow> rows;
     std::string error;
     std::optional<headline::liststatus> read;
     listlines lines;  // the list as it read it, for the line pane
@@ -77,7 +78,7 @@ struct viewer {
     textrows text;
     std::string shown;  // the list whose text is shown
     std::string asked;  // the list last asked for: View > Reload converts it
-    std::vector<checkrow> findings;
+    std::vector<findingrow> findings;
     std::string rowbuffer;  // a row's text as the pane asks for it
     HWND linepane = nullptr;  // the selected row's line of the list
     headline::leadbyteset lead;
@@ -162,7 +163,7 @@ void showselectedline() {
 }
 
 // A finding's place as the check pane shows it: in characters as well.
-std::string findingplace(const checkrow& row) {
+std::string findingplace(const findingrow& row) {
     if (row.line == 0 || !app.lines.has(row.line)) return row.position;
     return placewithcharacter(row.position, charactercolumn(app.lines.line(row.line), row.column, app.lead));
 }
@@ -232,8 +233,8 @@ void triedlist(const std::string& path, const liststamp& stamp) {
 // after it, at most mosttries conversions in one reading: a writer between
 // the two changes its status. `stamp` is the status after the last,
 // `steady` whether it held.
-headlinehost::conversion convertsteady(const std::string& path, headlinehost::textblock& text, headlinehost::hosterror& error,
-                                       liststamp& stamp, bool& steady) {
+headlinehost::convertoutcome convertsteady(const std::string& path, headlinehost::textblock& text,
+                                           headlinehost::hosterror& error, liststamp& stamp, bool& steady) {
     if (!app.rereading) app.tries = 0;
     for (;;) {
         const liststamp before = stamplist(path);
@@ -241,11 +242,11 @@ headlinehost::conversion convertsteady(const std::string& path, headlinehost::te
         stamp = stamplist(path);
         steady = before == stamp;
         ++app.tries;
-        if (steady || app.tries >= mosttries || done == headlinehost::conversion::broken) {
-            if (done != headlinehost::conversion::converted) triedlist(path, stamp);
+        if (steady || app.tries >= mosttries || done == headlinehost::convertoutcome::broken) {
+            if (done != headlinehost::convertoutcome::converted) triedlist(path, stamp);
             return done;
         }
-        if (done == headlinehost::conversion::converted) GlobalFree(text.block);
+        if (done == headlinehost::convertoutcome::converted) GlobalFree(text.block);
     }
 }
 
@@ -357,11 +358,11 @@ void openlist(const std::string& path) {
     bool steady = true;
     const auto done = convertsteady(path, converted, error, stamp, steady);
     QueryPerformanceCounter(&stop);
-    if (done != headlinehost::conversion::converted) {
+    if (done != headlinehost::convertoutcome::converted) {
         // The plug-in says nothing of a list it fails: it is looked at afresh.
-        const std::string why = done == headlinehost::conversion::broken
+        const std::string why = done == headlinehost::convertoutcome::broken
                                     ? headline::describehosterror(error)
-                                    : headline::whyunreadable(path, headlinehost::canallocateblock);
+                                    : headline::whyunreadable(path, headlinehost::probeblock);
         tellnotshown(say(msg::cannotconvertlist, {why, filename(path)}));
         return;
     }
@@ -429,7 +430,7 @@ void oncheck() {
     app.held.reset();
     if (!check.ran) {
         check.ran = true;
-        check.whole = checkrows(app.shown, check.rows, check.error, check.read, check.lines);
+        check.whole = checkintorows(app.shown, check.rows, check.error, check.read, check.lines);
     }
     // A check that failed where the list has changed since the text read it
     // failed on another version.
@@ -451,7 +452,7 @@ void oncheck() {
         addfindingrow("", say(msg::errorline, {check.error}), 0);
     } else {
         SendMessageA(app.checkpane, WM_SETREDRAW, FALSE, 0);
-        for (const checkrow& row : app.findings)
+        for (const findingrow& row : app.findings)
             addfindingrow(findingplace(row), row.message, static_cast<LPARAM>(row.line));
         SendMessageA(app.checkpane, WM_SETREDRAW, TRUE, 0);
         scrolltostart(app.checkpane);
@@ -462,7 +463,7 @@ void oncheck() {
 }
 
 // Bytes on the clipboard as text, exactly as given (CF_TEXT ends in a zero).
-void copytext(const char* bytes, std::size_t length) {
+void copytoclipboard(const char* bytes, std::size_t length) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);
     if (block == nullptr) {
         setstatus(say(msg::copynomemory));
@@ -495,8 +496,8 @@ std::vector<std::size_t> selectedrows(HWND pane) {
 void copyfindings(const std::vector<std::size_t>& rows) {
     std::string lines;
     for (std::size_t i : rows)
-        if (i < app.findings.size()) lines += commandline(app.shown, app.findings[i]) + "\r\n";
-    copytext(lines.data(), lines.size());
+        if (i < app.findings.size()) lines += formatreportline(app.shown, app.findings[i]) + "\r\n";
+    copytoclipboard(lines.data(), lines.size());
 }
 
 // Whether every row of `pane` is selected, as after Select all: then Copy
@@ -515,19 +516,19 @@ void oncopy() {
     }
     if (allselected(app.textpane)) {
         const std::string_view bytes = app.text.span(0, app.text.rows() - 1);
-        copytext(bytes.data(), bytes.size());
+        copytoclipboard(bytes.data(), bytes.size());
         return;
     }
     std::string bytes;
     for (std::size_t i : selectedrows(app.textpane)) bytes += app.text.span(i, i);
-    copytext(bytes.data(), bytes.size());
+    copytoclipboard(bytes.data(), bytes.size());
 }
 
 // Edit > Copy all: every row the text pane holds, with its line end.
 void oncopyall() {
     const auto rows = static_cast<std::size_t>(SendMessageA(app.textpane, LVM_GETITEMCOUNT, 0, 0));
     const std::string_view bytes = rows > 0 ? app.text.span(0, rows - 1) : std::string_view();
-    copytext(bytes.data(), bytes.size());
+    copytoclipboard(bytes.data(), bytes.size());
 }
 
 void oncopyfindings() {

@@ -1,4 +1,4 @@
-#include "checkrows.h"
+#include "findingrows.h"
 
 #include <new>
 #include <optional>
@@ -12,9 +12,9 @@
 namespace headlineview {
 namespace {
 
-class rowlines : public headline::reportlines {
+class collectrows : public headline::reportsink {
 public:
-    rowlines(std::vector<checkrow>& rows, std::string& error, listlines& lines)
+    collectrows(std::vector<findingrow>& rows, std::string& error, listlines& lines)
         : rows_(rows), error_(error), lines_(lines) {}
     void tell(const headline::reportline& l) override {
         if (l.kind == headline::reportkind::error)
@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    std::vector<checkrow>& rows_;
+    std::vector<findingrow>& rows_;
     std::string& error_;
     listlines& lines_;
 };
@@ -51,15 +51,15 @@ constexpr headline::listfileops recordinglistfiles = {headline::openlistfile, re
 
 }  // namespace
 
-bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
-               std::optional<headline::liststatus>& read, listlines& lines) {
+bool checkintorows(const std::string& path, std::vector<findingrow>& rows, std::string& error,
+                   std::optional<headline::liststatus>& read, listlines& lines) {
     rows.clear();
     read.reset();
     lines.release();
     statusread = &read;
     try {
         const headline::checkcodepage page(headline::readsystemcodepage(), headline::readsystemleadbytes());
-        rowlines out(rows, error, lines);
+        collectrows out(rows, error, lines);
         const bool checked = headline::reportlist(path, page, out, recordinglistfiles).has_value();
         statusread = nullptr;
         if (checked) return true;
@@ -72,8 +72,8 @@ bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string
     return false;
 }
 
-std::string commandline(const std::string& path, const checkrow& row) {
-    return headline::commandline(path, row.position, row.message);
+std::string formatreportline(const std::string& path, const findingrow& row) {
+    return headline::formatreportline(path, row.position, row.message);
 }
 
 }  // namespace headlineview

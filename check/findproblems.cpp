@@ -1,4 +1,4 @@
-#include "checklist.h"
+#include "findproblems.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,9 +15,9 @@
 namespace headline {
 namespace {
 
-class listchecker {
+class problemfinder {
 public:
-    listchecker(const bytes& list, const checkcodepage& page, std::size_t shown, checkreport& report)
+    problemfinder(const bytes& list, const checkcodepage& page, std::size_t shown, findingsink& report)
         : begin_(reinterpret_cast<const byte*>(list.data.get())),
           length_(list.length),
           page_(page),
@@ -99,7 +99,7 @@ private:
     const byte* begin_;
     std::size_t length_;
     const checkcodepage& page_;
-    checkreport& report_;
+    findingsink& report_;
     std::size_t room_;  // findings still to show
     bool wantslines_;
     checkcounts counts_;
@@ -121,7 +121,7 @@ private:
 // Double-byte characters of a kept field: a lead byte followed by a byte
 // that cannot follow it, or by nothing. A TAB after a lead byte was
 // reported by the split.
-void listchecker::scanfield(field kept, int number) {
+void problemfinder::scanfield(field kept, int number) {
     const leadbyteset& lead = page_.lead();
     const byte* p = kept.data;
     const byte* const end = p + kept.length;
@@ -148,7 +148,7 @@ void listchecker::scanfield(field kept, int number) {
     }
 }
 
-void listchecker::checkcut(const field& whole, const field& kept, int number) {
+void problemfinder::checkcut(const field& whole, const field& kept, int number) {
     if (whole.length == kept.length) return;
     finding f = findingat(findingkind::cutfield, kept.data + kept.length);
     f.field = number;
@@ -159,7 +159,7 @@ void listchecker::checkcut(const field& whole, const field& kept, int number) {
 
 // Checks the line at `cursor` (not blank); gives where the next begins.
 template <typename scan>
-const byte* listchecker::checkline(const byte* cursor, stopfinder<scan>& stops, const leadcounter<scan>& leads) {
+const byte* problemfinder::checkline(const byte* cursor, stopfinder<scan>& stops, const leadcounter<scan>& leads) {
     linestart_ = cursor;
     lonelead_ = firstcr_ = nullptr;
     morecrs_ = 0;
@@ -220,7 +220,7 @@ const byte* listchecker::checkline(const byte* cursor, stopfinder<scan>& stops, 
     return line.next;
 }
 
-void listchecker::checkblankline() {
+void problemfinder::checkblankline() {
     finding f = findingat(findingkind::missingfield, linestart_);
     f.field = 0;
     add(f);
@@ -231,7 +231,7 @@ void listchecker::checkblankline() {
 }
 
 template <typename scan>
-void listchecker::checklines(const byte* limit) {
+void problemfinder::checklines(const byte* limit) {
     stopfinder<scan> stops(begin_, limit);
     const leadcounter<scan> leads(begin_, page_.lead());
     const byte* cursor = begin_;
@@ -271,7 +271,7 @@ void releaseheap(void* buffer) noexcept { newallocator.release(buffer); }
 
 const textallocator notingallocator = {allocatenoting, shrinkheap, releaseheap};
 
-checkcounts listchecker::run() {
+checkcounts problemfinder::run() {
     const byte* const limit = begin_ + length_ + 2;  // readlist's two zero bytes
     bommark_ = findbyteordermark(begin_, length_);
     utf8first_ = findutf8(begin_ + (bommark_ == 3 ? 3 : 0), limit);
@@ -281,12 +281,12 @@ checkcounts listchecker::run() {
 
 }  // namespace
 
-checkcounts checkloadedlist(const bytes& list, const checkcodepage& page, std::size_t shown, checkreport& report) {
-    return listchecker(list, page, shown, report).run();
+checkcounts findproblems(const bytes& list, const checkcodepage& page, std::size_t shown, findingsink& report) {
+    return problemfinder(list, page, shown, report).run();
 }
 
-std::optional<checkcounts> checklist(std::string path, const checkcodepage& page, std::size_t shown,
-                                     checkreport& report, const listfileops& ops, bool* nobuffer) {
+std::optional<checkcounts> findproblemsinfile(std::string path, const checkcodepage& page, std::size_t shown,
+                                              findingsink& report, const listfileops& ops, bool* nobuffer) {
     auto pathtext = maketext(path.data(), path.size());
     std::string().swap(path);
     if (!pathtext) return std::nullopt;
@@ -294,7 +294,7 @@ std::optional<checkcounts> checklist(std::string path, const checkcodepage& page
     auto list = readlist(std::move(*pathtext), notingallocator, ops);
     if (nobuffer != nullptr) *nobuffer = bufferrefused;
     if (!list) return std::nullopt;
-    const checkcounts counts = checkloadedlist(*list, page, shown, report);
+    const checkcounts counts = findproblems(*list, page, shown, report);
     report.keeplist(std::move(*list));
     return counts;
 }

@@ -3,8 +3,8 @@
 // limits. Each row is a finding's "LINE:COLUMN" and "warning: MESSAGE";
 // then, as the command ends its report, a note of the findings not shown
 // and the summary, with no position.
-#ifndef HEADLINE_VIEWER_CHECKROWS_H
-#define HEADLINE_VIEWER_CHECKROWS_H
+#ifndef HEADLINE_VIEWER_FINDINGROWS_H
+#define HEADLINE_VIEWER_FINDINGROWS_H
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +16,7 @@
 
 namespace headlineview {
 
-struct checkrow {
+struct findingrow {
     std::string position;  // "LINE:COLUMN", empty for the note and the summary
     std::string message;
     std::uint64_t line = 0;    // of the list, from 1; 0 for the note and the summary
@@ -33,11 +33,11 @@ struct checkrow {
 // lines of the very version the findings are of. It is left empty where
 // the check fails, or the list's lines cannot be indexed (4 GiB or more, or
 // no memory for the index).
-bool checkrows(const std::string& path, std::vector<checkrow>& rows, std::string& error,
-               std::optional<headline::liststatus>& read, listlines& lines);
+bool checkintorows(const std::string& path, std::vector<findingrow>& rows, std::string& error,
+                   std::optional<headline::liststatus>& read, listlines& lines);
 
 // A row as the command writes it, without the line end.
-std::string commandline(const std::string& path, const checkrow& row);
+std::string formatreportline(const std::string& path, const findingrow& row);
 
 }  // namespace headlineview
 

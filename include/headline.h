@@ -9,6 +9,7 @@
  * counts the text only. Nothing is kept between calls; any export may be
  * called at any time, from any thread, in any order, and runs wholly on
  * the thread that calls it. */
+/* The guard keeps the name it shipped with, which a host may test. */
 #ifndef HEADLINE_PLUGIN_HEADLINE_H
 #define HEADLINE_PLUGIN_HEADLINE_H
 

@@ -1,4 +1,4 @@
-#include "checklists.h"
+#include "printchecks.h"
 
 #include <cstdio>
 
@@ -10,11 +10,11 @@ namespace {
 
 // The report to standard output; why a list cannot be read to standard
 // error, after the warnings already written.
-class printlines : public reportlines {
+class printlines : public reportsink {
 public:
     explicit printlines(const std::string& list) : list_(list) {}
     void tell(const reportline& l) override {
-        const std::string line = commandline(list_, l) + "\n";
+        const std::string line = formatreportline(list_, l) + "\n";
         if (l.kind == reportkind::error) {
             std::fflush(stdout);
             std::fputs(line.c_str(), stderr);
@@ -29,7 +29,7 @@ private:
 
 }  // namespace
 
-int checklists(const std::vector<std::string>& lists) {
+int printchecks(const std::vector<std::string>& lists) {
     const checkcodepage page(readsystemcodepage(), readsystemleadbytes());
     int status = 0;
     for (const std::string& list : lists) {

@@ -1,7 +1,7 @@
 // headline --check: tells what the conversion will drop or garble in update
 // lists, one diagnostic a finding, as compilers write them.
-#ifndef HEADLINE_HOST_CHECKLISTS_H
-#define HEADLINE_HOST_CHECKLISTS_H
+#ifndef HEADLINE_HOST_PRINTCHECKS_H
+#define HEADLINE_HOST_PRINTCHECKS_H
 
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@ namespace headline {
 // reads them, writing each list's report (reportlist.h) to standard output
 // and why a list cannot be read to standard error. 0 when no list has a
 // finding, else 1.
-int checklists(const std::vector<std::string>& lists);
+int printchecks(const std::vector<std::string>& lists);
 
 }  // namespace headline
 
