@@ -53,32 +53,31 @@ inline filestatus describe(const statbuffer& st) {
     status.changed = changetime(st);
     return status;
 }
+
+// The C runtime's status call for an open descriptor or for a path.
+#ifdef _WIN32
+inline int statof(int descriptor, statbuffer& st) { return _fstati64(descriptor, &st); }
+inline int statof(const char* path, statbuffer& st) { return _stati64(path, &st); }
+#else
+inline int statof(int descriptor, statbuffer& st) { return fstat(descriptor, &st); }
+inline int statof(const char* path, statbuffer& st) { return stat(path, &st); }
+#endif
+
+template <typename file>
+inline bool statusof(file f, filestatus& status) {
+    statbuffer st;
+    if (statof(f, st) != 0) return false;
+    status = describe(st);
+    return true;
+}
 }  // namespace detail
 
 // Of an open file, by the C runtime's descriptor; false when the system
 // cannot say.
-inline bool statusofopenfile(int descriptor, filestatus& status) {
-    detail::statbuffer st;
-#ifdef _WIN32
-    if (_fstati64(descriptor, &st) != 0) return false;
-#else
-    if (fstat(descriptor, &st) != 0) return false;
-#endif
-    status = detail::describe(st);
-    return true;
-}
+inline bool statusofopenfile(int descriptor, filestatus& status) { return detail::statusof(descriptor, status); }
 
 // Of the file at `path`; false, with errno set, when it cannot be looked up.
-inline bool statusofpath(const char* path, filestatus& status) {
-    detail::statbuffer st;
-#ifdef _WIN32
-    if (_stati64(path, &st) != 0) return false;
-#else
-    if (stat(path, &st) != 0) return false;
-#endif
-    status = detail::describe(st);
-    return true;
-}
+inline bool statusofpath(const char* path, filestatus& status) { return detail::statusof(path, status); }
 
 }  // namespace headline
 
