@@ -134,6 +134,13 @@ const formatcase formatcases[] = {
     // lead byte before them would make it the trail byte of a character.
     {"leadrunafterwindow", "a\t" + std::string(20, 'u') + "\tc\n\x81\x81\tb\t" + std::string(40, 'c') + "\n",
      leadset::cp932, headlineline("a", "c") + headlineline("\x81\x81", std::string(40, 'c'))},
+    // A zero byte right after the stop that ends the third field's tail
+    // ends the list: the LF after it and the line after that are no part of
+    // it. A split that passed the zero byte would convert that line where
+    // the second field is long (7 bytes or more: the text fits its bound)
+    // and fail where it is short.
+    {"zeroaftertailtab", "a\t" + std::string(19, 'u') + "\tc\t\0\ng\th\ti\n"s, leadset::cp932, headlineline("a", "c")},
+    {"zeroaftertailcr", "a\tb\tc\r\0\ng\th\ti\n"s, leadset::cp932, headlineline("a", "c")},
     // The text is written over the list while it fits there: the first line
     // leaves room for two blank lines, the third blank line moves it out.
     {"fitsthenmovesout", "a\t" + std::string(40, 'u') + "\tc\n\n\n\n\n\nd\te\tf", leadset::cp932,
