@@ -112,6 +112,10 @@ const formatcase formatcases[] = {
     // Likewise a blank line's: 11 bytes are free before the next line.
     {"blanktextonelongerthanroom", "a\t" + std::string(19, 'u') + "\tc\n\nd\te\tf\n", leadset::cp932,
      headlineline("a", "c") + headlineline("", "") + headlineline("d", "f")},
+    // Eight blank lines' text (96 bytes), taken at once, would take the
+    // next line's first byte: 95 bytes are free before it.
+    {"blankblockonelongerthanroom", "a\t" + std::string(96, 'u') + "\tc\n" + std::string(8, '\n') + "d\te\tf\n",
+     leadset::cp932, headlineline("a", "c") + repeated(headlineline("", ""), 8) + headlineline("d", "f")},
     // Short fields are copied as whole blocks of 32 bytes: the first line's
     // text leaves 18 bytes free, too few for them, before the second line.
     {"blockcopiesstayclear", "x\t" + std::string(30, 's') + "\tz\na\tb\tc\n" + repeated("d\te\tf\n", 8), leadset::cp932,
