@@ -55,6 +55,8 @@
 #include "convertlist.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "contract.h"
@@ -69,6 +71,20 @@
 
 namespace headline {
 namespace {
+
+// Eight blank lines in a row, and their text.
+constexpr std::ptrdiff_t blankblocklines = 8;
+constexpr std::array<byte, blankblocklines * sizeof fixedtext> blankblocktext = [] {
+    std::array<byte, blankblocklines * sizeof fixedtext> text{};
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = fixedtext[i % sizeof fixedtext];
+    return text;
+}();
+// Whether the eight bytes from p are all LFs.
+inline bool allblank(const byte* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word == 0x0A0A0A0A0A0A0A0Aull;
+}
 
 // Formats a list as far as it has been read, and reads on from `source`
 // when it must. `first` tells where the bytes read and not yet formatted
@@ -123,14 +139,26 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
         // would take a stop scan, a split and a field copy for 12 fixed
         // bytes. Trick: a loop of its own copies the fixed text per LF.
         if (isblankline(cursor)) {
+            // Cost: in a long run, the 12-byte copies go into fresh memory
+            // and two stores a line. Trick: eight blank lines at once, one
+            // place taken and 96 bytes copied as whole blocks; the place
+            // holds exactly where the eight places one by one would.
+            while (view.frontier + 2 - cursor >= blankblocklines && allblank(cursor)) {
+                byte* const at = out.out;
+                if (!out.take(listplace(cursor + blankblocklines), blankblocktext.size(), 0)) break;
+                std::memcpy(at, blankblocktext.data(), blankblocktext.size());
+                cursor += blankblocklines;
+            }
             // The fixed text needs no spare bytes and may end where the next
             // line begins. The run stops at a line that the sink must place.
-            cursor = passblanklines(cursor, [&](const byte* lf) {
-                byte* const at = out.out;
-                if (!out.take(listplace(lf + 1), sizeof fixedtext, 0)) return false;
-                std::memcpy(at, fixedtext, sizeof fixedtext);
-                return true;
-            });
+            if (isblankline(cursor)) {
+                cursor = passblanklines(cursor, [&](const byte* lf) {
+                    byte* const at = out.out;
+                    if (!out.take(listplace(lf + 1), sizeof fixedtext, 0)) return false;
+                    std::memcpy(at, fixedtext, sizeof fixedtext);
+                    return true;
+                });
+            }
             if (isblankline(cursor)) {
                 bool readrest = false;
                 byte* const at = text.placechecked(out.out, sizeof fixedtext, listplace(cursor + 1), view.last, cursor,

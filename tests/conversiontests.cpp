@@ -112,6 +112,10 @@ const formatcase formatcases[] = {
     // Likewise a blank line's: 11 bytes are free before the next line.
     {"blanktextonelongerthanroom", "a\t" + std::string(19, 'u') + "\tc\n\nd\te\tf\n", leadset::cp932,
      headlineline("a", "c") + headlineline("", "") + headlineline("d", "f")},
+    // Eight blank lines' text (96 bytes), taken at once, would take the
+    // next line's first byte: 95 bytes are free before it.
+    {"blankblockonelongerthanroom", "a\t" + std::string(96, 'u') + "\tc\n" + std::string(8, '\n') + "d\te\tf\n",
+     leadset::cp932, headlineline("a", "c") + repeated(headlineline("", ""), 8) + headlineline("d", "f")},
     // Short fields are copied as whole blocks of 32 bytes: the first line's
     // text leaves 18 bytes free, too few for them, before the second line.
     {"blockcopiesstayclear", "x\t" + std::string(30, 's') + "\tz\na\tb\tc\n" + repeated("d\te\tf\n", 8), leadset::cp932,
@@ -134,6 +138,13 @@ const formatcase formatcases[] = {
     // lead byte before them would make it the trail byte of a character.
     {"leadrunafterwindow", "a\t" + std::string(20, 'u') + "\tc\n\x81\x81\tb\t" + std::string(40, 'c') + "\n",
      leadset::cp932, headlineline("a", "c") + headlineline("\x81\x81", std::string(40, 'c'))},
+    // A zero byte right after the stop that ends the third field's tail
+    // ends the list: the LF after it and the line after that are no part of
+    // it. A split that passed the zero byte would convert that line where
+    // the second field is long (7 bytes or more: the text fits its bound)
+    // and fail where it is short.
+    {"zeroaftertailtab", "a\t" + std::string(19, 'u') + "\tc\t\0\ng\th\ti\n"s, leadset::cp932, headlineline("a", "c")},
+    {"zeroaftertailcr", "a\tb\tc\r\0\ng\th\ti\n"s, leadset::cp932, headlineline("a", "c")},
     // The text is written over the list while it fits there: the first line
     // leaves room for two blank lines, the third blank line moves it out.
     {"fitsthenmovesout", "a\t" + std::string(40, 'u') + "\tc\n\n\n\n\n\nd\te\tf", leadset::cp932,
