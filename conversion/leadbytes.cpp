@@ -12,6 +12,7 @@ leadbyteset leadbyteset::fromranges(const unsigned char* ranges, std::size_t cou
         for (unsigned b = low; b <= high; ++b) set.lead_[b] = true;
     }
     set.findruns();
+    set.findfold();
     return set;
 }
 
@@ -28,6 +29,26 @@ void leadbyteset::findruns() {
         runs_[static_cast<std::size_t>(2 * runcount_)] = static_cast<unsigned char>(b);
         runs_[static_cast<std::size_t>(2 * runcount_ + 1)] = static_cast<unsigned char>(high);
         ++runcount_;
+    }
+}
+
+void leadbyteset::findfold() {
+    folds_ = false;
+    if (runcount_ == 0) return;
+    unsigned count = 0;
+    for (unsigned b = 0; b < 256; ++b) count += lead_[b] ? 1u : 0u;
+    for (unsigned bit = 0; bit <= 8 && !folds_; ++bit) {
+        const unsigned x = bit == 0 ? 0 : 1u << (bit - 1);
+        unsigned low = 255, high = 0;
+        for (unsigned b = 0; b < 256; ++b) {
+            if (!lead_[b]) continue;
+            const unsigned folded = b ^ x;
+            low = folded < low ? folded : low;
+            high = folded > high ? folded : high;
+        }
+        if (high - low + 1 != count) continue;
+        fold_ = {static_cast<unsigned char>(x), static_cast<unsigned char>(low), static_cast<unsigned char>(high)};
+        folds_ = true;
     }
 }
 

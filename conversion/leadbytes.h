@@ -30,12 +30,25 @@ public:
     constexpr unsigned char runlow(int i) const { return runs_[static_cast<std::size_t>(2 * i)]; }
     constexpr unsigned char runhigh(int i) const { return runs_[static_cast<std::size_t>(2 * i + 1)]; }
 
+    // The set as one run of values after each byte is XORed with
+    // foldxor(), for scans that test a range at once: from foldlow() to
+    // foldhigh(); false where no XOR of one bit or none makes it one run
+    // (code page 932's two runs become A1-DC by XOR with 20, which swaps
+    // 80-9F and A0-BF, and C0-DF and E0-FF).
+    constexpr bool folds() const { return folds_; }
+    constexpr unsigned char foldxor() const { return fold_[0]; }
+    constexpr unsigned char foldlow() const { return fold_[1]; }
+    constexpr unsigned char foldhigh() const { return fold_[2]; }
+
 private:
     void findruns();
+    void findfold();
 
     std::array<bool, 256> lead_{};
     std::array<unsigned char, 2 * maxruns> runs_{};
     int runcount_ = 0;
+    std::array<unsigned char, 3> fold_{};  // the XOR, the run's low and high ends
+    bool folds_ = false;
 };
 
 // Code page 932 (Shift_JIS): 0x81-0x9F and 0xE0-0xFC.

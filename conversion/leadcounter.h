@@ -5,6 +5,8 @@
 #ifndef HEADLINE_CONVERSION_LEADCOUNTER_H
 #define HEADLINE_CONVERSION_LEADCOUNTER_H
 
+#include <bit>
+
 #include "leadbytes.h"
 #include "listformat.h"
 
@@ -25,15 +27,17 @@ public:
     // True when `at` is a trail byte, given that `from` <= `at` begins a
     // character and is the list's start or follows a TAB or LF.
     bool istrailbyte(const byte* from, const byte* at) const {
-        const byte* p = at;
         // Cost: a loop back over the run would test and branch once per
         // lead byte, at every TAB, mispredicted where runs vary in length.
         // Trick: with SSE2 the 16 bytes before `at` are tested at once,
-        // where the list has them, and the run's length is read off a mask;
-        // only a run of 16 or more goes on a byte at a time.
+        // where the list has them, as one range of values (code page 932's
+        // two by an XOR, leadbyteset::folds), and the run ends at the
+        // highest of them that is not a lead byte: an odd run leaves it at
+        // an even bit. Only a run of 16 or more goes on a byte at a time.
+        const byte* p = at;
         if (runs_.covers(at)) {
-            const int run = runs_.before(at);
-            if (run < 16) return (run & 1) != 0;
+            const unsigned others = runs_.others(at);
+            if (others != 0) return (std::countl_zero(others) & 1) != 0;
             p = at - 16;
         }
         while (p > from && lead_->contains(p[-1])) --p;

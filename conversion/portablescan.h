@@ -50,7 +50,7 @@ struct portablescan {
     struct leadruns {
         leadruns(const byte* /*begin*/, const leadbyteset& /*lead*/) {}
         static bool covers(const byte* /*at*/) { return false; }
-        static int before(const byte* /*at*/) { return 0; }
+        static unsigned others(const byte* /*at*/) { return 0; }
     };
 };
 

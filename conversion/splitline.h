@@ -3,7 +3,8 @@
 // the text makes no field, the text ends at the first CR, and kept fields
 // are cut to maxfieldlength. Shared by formatlist and the check, so that
 // both read a list by the same rules (with listformat.h). It changes no
-// byte of the list. Floor: leadcounter.h, stopfinder.h, listformat.h.
+// byte of the list. Floor: leadcounter.h, stopfinder.h, listformat.h,
+// scanchoice.h.
 // Internal to conversion/: included by the loops that split a list
 // (convertlist.cpp and the check) and by writeline.h, for the fields.
 //
@@ -20,7 +21,19 @@
 
 #include "leadcounter.h"
 #include "listformat.h"
+#include "scanchoice.h"
 #include "stopfinder.h"
+
+// The split is always inlined into the loop that runs it, whose state then
+// stays in registers: at its size the compiler may decide either way, and
+// a call costs the loop a sixth of its speed or more. Where SSE2 is asked
+// for, runsse2 inlines it already (scanchoice.h), and a function inlined
+// before that would keep the SSE2 scans it calls out of line.
+#if HEADLINE_SCAN_SSE2ASKED
+#define HEADLINE_SPLITINLINE
+#else
+#define HEADLINE_SPLITINLINE [[gnu::always_inline]]
+#endif
 
 namespace headline {
 
@@ -70,7 +83,8 @@ struct ignoresplit {
 // field belongs to it. `stops` stands at the line's first stop; the line
 // ends at an LF or at the end of the list.
 template <typename scan, typename observer>
-inline linefields splitline(const byte* cursor, stopfinder<scan>& stops, const leadcounter<scan>& lead, observer& seen) {
+HEADLINE_SPLITINLINE inline linefields splitline(const byte* cursor, stopfinder<scan>& stops,
+                                                 const leadcounter<scan>& lead, observer& seen) {
     // Cost: the fields in an array indexed by their count live in memory,
     // a store and a load for each. Trick: the three are named, and the
     // split goes through them in turn, so that they stay in registers.
@@ -124,7 +138,8 @@ inline linefields splitline(const byte* cursor, stopfinder<scan>& stops, const l
 }
 
 template <typename scan>
-inline linefields splitline(const byte* cursor, stopfinder<scan>& stops, const leadcounter<scan>& lead) {
+HEADLINE_SPLITINLINE inline linefields splitline(const byte* cursor, stopfinder<scan>& stops,
+                                                 const leadcounter<scan>& lead) {
     ignoresplit nothing;
     return splitline(cursor, stops, lead, nothing);
 }

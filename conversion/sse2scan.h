@@ -69,52 +69,42 @@ struct sse2scan {
     }
 
     // The run of lead bytes before a byte, read from the 16 bytes before it
-    // tested at once against the lead set's ranges of values (code page 932
-    // has two, the other double-byte code pages one).
+    // tested at once against the lead set's values, as one range after an
+    // XOR (code page 932's two ranges become one, leadbyteset::folds).
     class leadruns {
     public:
         HEADLINE_SSE2FUNCTION leadruns(const byte* begin, const leadbyteset& lead) {
-            // Two runs always, the second the first again where there is
-            // one. A set without TAB and LF ends each run at the `from` of a
+            // A set without TAB and LF ends each run at the `from` of a
             // field (which follows a TAB or LF, or starts the list) by itself.
-            // The test by addition takes runs of at most 128 values, as every
-            // double-byte code page's are.
-            const int runs = lead.runcount();
-            bool vector = runs > 0 && !lead.contains('\t') && !lead.contains('\n');
-            for (int i = 0; i < runs && vector; ++i) vector = lead.runhigh(i) - lead.runlow(i) <= 0x7F;
+            // The test by addition takes ranges of at most 128 values, as
+            // every double-byte code page's are.
+            const bool vector = lead.folds() && lead.foldhigh() - lead.foldlow() <= 0x7F && !lead.contains('\t') &&
+                                !lead.contains('\n');
             from_ = vector ? reinterpret_cast<std::uintptr_t>(begin) + 16 : UINTPTR_MAX;
-            for (int i = 0; i < 2 && vector; ++i) {
-                const int run = std::min(i, runs - 1);
-                low_[i] = _mm_set1_epi8(static_cast<char>(lead.runlow(run)));
-                above_[i] = _mm_set1_epi8(static_cast<char>(0x7F - (lead.runhigh(run) - lead.runlow(run))));
-            }
+            fold_ = _mm_set1_epi8(static_cast<char>(lead.foldxor()));
+            low_ = _mm_set1_epi8(static_cast<char>(lead.foldlow()));
+            above_ = _mm_set1_epi8(static_cast<char>(0x7F - (lead.foldhigh() - lead.foldlow())));
         }
 
-        // Whether before() tells the run before `at`: the list has 16
-        // bytes before it, and the set one or two runs of values.
+        // Whether others() tells the bytes before `at`: the list has 16
+        // bytes before it, and the set is one range after its XOR.
         bool covers(const byte* at) const { return reinterpret_cast<std::uintptr_t>(at) >= from_; }
 
-        // The length of the run of lead bytes that ends right before `at`,
-        // up to 16.
-        HEADLINE_SSE2FUNCTION int before(const byte* at) const {
-            return std::countl_zero(otherflags(at - 16) << 16 | 0x8000u);  // bit 31 for at[-1]
+        // Bit i set where at[i - 16] is not a lead byte, for the 16 bytes
+        // before `at` (bit 15 for at[-1]): a byte, XORed, lies in the range
+        // where its distance above the low end, taken modulo 256, is at most
+        // the range's width, and so stays at most 7F when 7F less the width
+        // is added.
+        HEADLINE_SSE2FUNCTION unsigned others(const byte* at) const {
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 16)), fold_);
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(_mm_sub_epi8(v, low_), above_)));
         }
 
     private:
-        // Bit i set where p[i] is not a lead byte, for the 16 bytes from p:
-        // a byte lies in a run where its distance above the run's low end,
-        // taken modulo 256, is at most the run's width, and so stays at
-        // most 7F when 7F less the width is added.
-        HEADLINE_SSE2FUNCTION std::uint32_t otherflags(const byte* p) const {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i out0 = _mm_adds_epu8(_mm_sub_epi8(v, low_[0]), above_[0]);
-            const __m128i out1 = _mm_adds_epu8(_mm_sub_epi8(v, low_[1]), above_[1]);
-            return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(out0, out1)));
-        }
-
-        __m128i low_[2];
-        __m128i above_[2];  // 7F less the run's width
-        std::uintptr_t from_;  // 16 bytes into the list, for sets of one or two runs
+        __m128i fold_;
+        __m128i low_;
+        __m128i above_;        // 7F less the range's width
+        std::uintptr_t from_;  // 16 bytes into the list, for sets that fold into one range
     };
 };
 #endif

@@ -255,8 +255,10 @@ TEST(formatlist, stopsanywhereinablock) {
 // at once and counts more one byte at a time.
 struct runsetcase {
     const char* name;
-    std::vector<unsigned char> ranges;  // as fromranges takes them
-    int runs;                           // what runcount() gives
+    std::vector<unsigned char> ranges;   // as fromranges takes them
+    int runs;                            // what runcount() gives
+    std::vector<unsigned char> inside;   // the ends of each range, highest first (for none, a byte)
+    std::vector<unsigned char> outside;  // the bytes just outside each range
 };
 
 std::ostream& operator<<(std::ostream& os, const runsetcase& c) { return os << c.name; }
@@ -264,44 +266,54 @@ std::ostream& operator<<(std::ostream& os, const runsetcase& c) { return os << c
 class leadruns : public testing::TestWithParam<runsetcase> {};
 
 // A TAB is a separator exactly when an even run of lead bytes ends right
-// before it: runs (of the set's lowest and highest lead bytes in turn) of
-// every length up to past the 16 bytes tested at once, after every number
-// of other bytes, on the list's first line (little or nothing before the
-// run) and on a later one.
+// before it: runs (of the ends of the set's ranges in turn) of every length
+// up to past the 16 bytes tested at once, after every number of other bytes
+// (letters, or the bytes just outside the ranges in turn, which a range
+// test one value too wide would count), on the list's first line (little
+// or nothing before the run) and on a later one.
 TEST_P(leadruns, tabafterleadrunofeverylength) {
     const runsetcase& c = GetParam();
     const auto set = leadbyteset::fromranges(c.ranges.data(), c.ranges.size());
     ASSERT_EQ(set.runcount(), c.runs);
-    const unsigned char low = c.ranges.empty() ? 0x81 : c.ranges.front();
-    const unsigned char high = c.ranges.empty() ? 0x81 : c.ranges.back();
-    ASSERT_EQ(set.contains(low) && set.contains(high), c.runs != 0);
-    for (std::size_t k = 0; k <= 40; ++k) {
-        for (std::size_t m = 0; m <= 20; ++m) {
-            SCOPED_TRACE(testing::Message() << k << " lead bytes after " << m << " others");
-            std::string field(m, 'x');
-            for (std::size_t i = 0; i < k; ++i) field += static_cast<char>(i % 2 == 0 ? high : low);
-            const std::string line = field + "\tb\tc\n";
-            std::string expected;
-            if (c.runs != 0 && k % 2 == 1)
-                expected = headlineline(field + "\tb", "");  // the TAB is the run's last trail byte
-            else if (field.empty())
-                expected = headlineline("b", "");  // a TAB before any text separates nothing
-            else
-                expected = headlineline(field, "c");
-            const auto text = formatlist(loadlist(line + line), set);
-            ASSERT_TRUE(text);
-            EXPECT_EQ(std::string(text->data.get(), text->length), expected + expected);
+    for (const unsigned char b : c.inside) ASSERT_EQ(set.contains(b), c.runs != 0) << int{b};
+    for (const unsigned char b : c.outside) ASSERT_FALSE(set.contains(b)) << int{b};
+    const std::vector<unsigned char> letter{'x'};
+    for (const auto* others : {&letter, &c.outside}) {
+        for (std::size_t k = 0; k <= 40; ++k) {
+            for (std::size_t m = 0; m <= 20; ++m) {
+                SCOPED_TRACE(testing::Message() << k << " lead bytes after " << m << " others, from "
+                                                << int{others->front()});
+                std::string field;
+                for (std::size_t i = 0; i < m; ++i) field += static_cast<char>((*others)[i % others->size()]);
+                for (std::size_t i = 0; i < k; ++i) field += static_cast<char>(c.inside[i % c.inside.size()]);
+                const std::string line = field + "\tb\tc\n";
+                std::string expected;
+                if (c.runs != 0 && k % 2 == 1)
+                    expected = headlineline(field + "\tb", "");  // the TAB is the run's last trail byte
+                else if (field.empty())
+                    expected = headlineline("b", "");  // a TAB before any text separates nothing
+                else
+                    expected = headlineline(field, "c");
+                const auto text = formatlist(loadlist(line + line), set);
+                ASSERT_TRUE(text);
+                EXPECT_EQ(std::string(text->data.get(), text->length), expected + expected);
+            }
         }
     }
 }
 
 const runsetcase runsetcases[] = {
-    {"cp932", {0x81, 0x9F, 0xE0, 0xFC}, 2},
-    {"onerun", {0x81, 0xFE}, 1},
-    {"runtoFF", {0x81, 0xFF}, 1},
-    {"widerun", {0x79, 0xFF}, 1},  // more values than the scan's test by addition takes
-    {"threeruns", {0x81, 0x84, 0x88, 0x90, 0xE0, 0xE1}, -1},
-    {"none", {}, 0},
+    {"cp932", {0x81, 0x9F, 0xE0, 0xFC}, 2, {0xFC, 0x81, 0x9F, 0xE0}, {0x80, 0xA0, 0xDF, 0xFD}},
+    {"onerun", {0x81, 0xFE}, 1, {0xFE, 0x81}, {0x80, 0xFF}},
+    {"runtoFF", {0x81, 0xFF}, 1, {0xFF, 0x81}, {0x80}},
+    // more values than the scan's test by addition takes
+    {"widerun", {0x79, 0xFF}, 1, {0xFF, 0x79}, {0x78}},
+    {"threeruns",
+     {0x81, 0x84, 0x88, 0x90, 0xE0, 0xE1},
+     -1,
+     {0xE1, 0x81, 0x84, 0x88, 0x90, 0xE0},
+     {0x80, 0x85, 0x87, 0x91, 0xDF, 0xE2}},
+    {"none", {}, 0, {0x81}, {0x80, 0xFF}},
 };
 
 INSTANTIATE_TEST_SUITE_P(sets, leadruns, testing::ValuesIn(runsetcases), test::casename());
@@ -667,6 +679,38 @@ TEST(leadbyteset, fromrangesstopsatzeropair) {
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(cp932.contains(static_cast<unsigned char>(b)), (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))
             << b;
+}
+
+// The fold that lets a scan test a set as one range: wherever a set
+// folds, a byte XORed lies in the range exactly when it is a lead byte.
+TEST(leadbyteset, foldtakesexactlytheset) {
+    struct foldcase {
+        std::vector<unsigned char> ranges;
+        bool folds;
+    };
+    const foldcase cases[] = {
+        {{0x81, 0x9F, 0xE0, 0xFC}, true},  // code page 932: XOR 20 gives A1-DC
+        {{0x81, 0xFE}, true},
+        {{0xA1, 0xAF, 0xD0, 0xDE}, true},  // XOR 10 gives B1-CE
+        {{0x81, 0x84, 0xE0, 0xE1}, false},
+        {{0x81, 0x84, 0x88, 0x90, 0xE0, 0xE1}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        const auto set = leadbyteset::fromranges(c.ranges.data(), c.ranges.size());
+        SCOPED_TRACE(testing::Message() << c.ranges.size() / 2 << " ranges from " << int{set.runlow(0)});
+        ASSERT_EQ(set.folds(), c.folds);
+        if (!set.folds()) continue;
+        for (int b = 0; b < 256; ++b) {
+            const int folded = b ^ set.foldxor();
+            EXPECT_EQ(set.contains(static_cast<unsigned char>(b)), folded >= set.foldlow() && folded <= set.foldhigh())
+                << b;
+        }
+    }
+    const auto cp932 = leadbytes932();
+    EXPECT_EQ(cp932.foldxor(), 0x20);
+    EXPECT_EQ(cp932.foldlow(), 0xA1);
+    EXPECT_EQ(cp932.foldhigh(), 0xDC);
 }
 
 }  // namespace
