@@ -6,6 +6,6 @@
 
 namespace headline {
 
-scankind choosescan() { return detectscan(); }
+scankind choosescan(std::size_t listbytes) { return detectscan(listbytes); }
 
 }  // namespace headline
