@@ -7,7 +7,6 @@
 #include "detectencoding.h"
 #include "listformat.h"
 #include "listreader.h"
-#include "avx2scan.h"
 #include "portablescan.h"
 #include "scanchoice.h"
 #include "splitline.h"
@@ -276,7 +275,7 @@ checkcounts problemfinder::run() {
     const byte* const limit = begin_ + length_ + 2;  // readlist's two zero bytes
     bommark_ = findbyteordermark(begin_, length_);
     utf8first_ = findutf8(begin_ + (bommark_ == 3 ? 3 : 0), limit);
-    withscan(length_, [this, limit]<typename scan>() { checklines<scan>(limit); });
+    withscan([this, limit]<typename scan>() { checklines<scan>(limit); });
     return counts_;
 }
 

@@ -6,6 +6,6 @@
 
 namespace headline {
 
-scankind choosescan(std::size_t listbytes) { return detectscan(listbytes); }
+scankind choosescan() { return detectscan(); }
 
 }  // namespace headline

@@ -60,7 +60,6 @@
 #include "contract.h"
 #include "listformat.h"
 #include "listreader.h"
-#include "avx2scan.h"
 #include "portablescan.h"
 #include "scanchoice.h"
 #include "splitline.h"
@@ -183,7 +182,7 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
 // formatloop with the scans this processor has.
 std::optional<bytes> formatwithscan(bytes& list, const leadbyteset& lead, std::size_t maxlength,
                                     const listview& first, piecereader* source) {
-    return withscan(list.length, [&]<typename scan>() { return formatloop<scan>(list, lead, maxlength, first, source); });
+    return withscan([&]<typename scan>() { return formatloop<scan>(list, lead, maxlength, first, source); });
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 // scans the target builds, which of them this processor runs, the scans
 // for each list (choosescan), and the running of a loop with them
 // (withscan). A 32-bit x86 processor may lack SSE2, so the loops that split
-// a list are built for each of the scans wherever SSE2 can be had, and each
-// list runs with the scans that choosescan names.
+// a list are built for both scans wherever SSE2 can be had, and each list
+// runs with the scans that choosescan names.
 //
 // Ground floor of the scans: standard and compiler headers alone. The
 // include order, without cycles: scanchoice.h, then the scans
-// (portablescan.h, sse2scan.h, avx2scan.h, which include it for its
-// macros), then the loops that run withscan (convertlist.cpp, the check),
-// which include them all.
+// (portablescan.h, sse2scan.h, which include it for its macros), then the
+// loops that run withscan (convertlist.cpp, the check), which include both.
 // This file names the scans by declaration alone, so a loop that runs
 // withscan must include them. Internal to conversion/.
 #ifndef HEADLINE_CONVERSION_SCANCHOICE_H
@@ -45,31 +44,15 @@
 #define HEADLINE_SCAN_SSE2ASKED 0
 #endif
 
-// AVX2 for the skip over long fields alone, wherever SSE2 is built for x86
-// by a compiler that takes a function's target (GCC, Clang): the loops run
-// a third time from the template with the SSE2 scans' code, and call the
-// skip, the one function built for AVX2, out of line (avx2scan.h). Asked
-// of the processor and the system per list, and only for long lists
-// (detectscan, below). Twice as wide a block gains nothing on realistic
-// lists, so the loops themselves stay SSE2 code.
-#if HEADLINE_SCAN_SSE2 && defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
-#define HEADLINE_SCAN_AVX2 1
-#else
-#define HEADLINE_SCAN_AVX2 0
-#endif
-
-#if HEADLINE_SCAN_SSE2ASKED || HEADLINE_SCAN_AVX2
+#if HEADLINE_SCAN_SSE2ASKED
 #include <cpuid.h>
 #endif
-
-#include <cstddef>
 
 namespace headline {
 
 enum class scankind {
     portable,  // a word at a time, on any processor (portablescan.h)
     sse2,      // sixteen bytes at a time (sse2scan.h)
-    avx2,      // the same, and 32 bytes at a time over quiet strides (avx2scan.h)
 };
 
 // The scans, as the loops take them for their template parameter.
@@ -77,39 +60,10 @@ struct portablescan;
 #if HEADLINE_SCAN_SSE2
 struct sse2scan;
 #endif
-#if HEADLINE_SCAN_AVX2
-struct avx2scan;
-#endif
-
-// Whether this processor and its system run AVX2: the processor has it
-// (CPUID leaf 7), and the system saves the YMM registers' upper halves
-// when it switches threads (OSXSAVE, then XCR0's SSE and AVX state bits),
-// which Windows XP, for one, does not. Cost: CPUID traps to the hypervisor
-// in a virtual machine, some 3 us each, so it is asked twice and no more:
-// leaf 1, then leaf 7, which a processor with AVX and XSAVE always has.
-inline bool askavx2() {
-#if HEADLINE_SCAN_AVX2
-    unsigned a = 0, b = 0, c = 0, d = 0;
-#if defined(__i386__)
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;  // a processor without CPUID
-#else
-    __cpuid(1, a, b, c, d);
-#endif
-    if ((d & bit_SSE2) == 0 || (c & bit_AVX) == 0 || (c & bit_OSXSAVE) == 0) return false;
-    __cpuid_count(7, 0, a, b, c, d);
-    if ((b & bit_AVX2) == 0) return false;
-    unsigned low = 0, high = 0;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    return (low & 6) == 6;
-#else
-    return false;
-#endif
-}
 
 // Whether this build has `kind` and this processor can run it.
 inline bool canrunscan(scankind kind) {
     if (kind == scankind::portable) return true;
-    if (kind == scankind::avx2) return askavx2();
 #if HEADLINE_SCAN_SSE2ASKED
     unsigned a = 0, b = 0, c = 0, d = 0;
     return __get_cpuid(1, &a, &b, &c, &d) != 0 && (d & bit_SSE2) != 0;
@@ -118,34 +72,24 @@ inline bool canrunscan(scankind kind) {
 #endif
 }
 
-// Lists shorter than this take the SSE2 scans unasked: on them the ask
-// costs more than the AVX2 skip can gain (some 7 us natively in a virtual
-// machine, against up to 9 % of the rate on long fields held in the cache,
-// and nothing where the memory bounds the skip or fields are short).
-inline constexpr std::size_t avx2listbytes = std::size_t{8} << 20;
+// The fastest scans this processor runs.
+inline scankind detectscan() { return canrunscan(scankind::sse2) ? scankind::sse2 : scankind::portable; }
 
-// The fastest scans this processor runs for a list of `listbytes`.
-inline scankind detectscan(std::size_t listbytes) {
-    if (listbytes >= avx2listbytes && canrunscan(scankind::avx2)) return scankind::avx2;
-    return canrunscan(scankind::sse2) ? scankind::sse2 : scankind::portable;
-}
-
-// The scans for the next list, of `listbytes`: detectscan(), asked once
-// per list. Defined alone in choosescan.cpp, which is not in the
-// conversion's library: the programs that ship or measure link it (the
-// choosescan objects of conversion/CMakeLists.txt), and a test program
-// links its own in its place, to run each scan in one build
-// (support/forcescan.cpp).
-scankind choosescan(std::size_t listbytes);
+// The scans for the next list: detectscan(), asked once per list. Defined
+// alone in choosescan.cpp, which is not in the conversion's library: the
+// programs that ship or measure link it (the choosescan objects of
+// conversion/CMakeLists.txt), and a test program links its own in its
+// place, to run each scan in one build (support/forcescan.cpp).
+scankind choosescan();
 
 #if HEADLINE_SCAN_SSE2ASKED
 // Runs a loop with the SSE2 scans, compiled wholly for SSE2: every call in
 // it that can be is inlined, and so compiled for SSE2 too (the scans, the
 // lead count, the copies of fields), while the same functions called from
 // the portable loop stay free of it.
-template <typename scan, typename loop>
+template <typename loop>
 [[gnu::target("sse2"), gnu::flatten, gnu::noinline]] auto runsse2(loop& run) {
-    return run.template operator()<scan>();
+    return run.template operator()<sse2scan>();
 }
 
 // runsse2 on a stack aligned to 16 bytes. GCC's code counts on that
@@ -153,38 +97,20 @@ template <typename scan, typename loop>
 // misaligned one faults; but a host built by another compiler keeps the
 // stack aligned to 4 bytes only. So the stack is aligned here, once per
 // list, by a function of its own: inlined, it would not be.
-template <typename scan, typename loop>
-[[gnu::force_align_arg_pointer, gnu::noinline]] auto alignrunsse2(loop& run) {
-    return runsse2<scan>(run);
-}
-#endif
-
-#if HEADLINE_SCAN_AVX2 && !HEADLINE_SCAN_SSE2ASKED
 template <typename loop>
-[[gnu::flatten, gnu::noinline]] auto runflat(loop& run) {
-    return run.template operator()<avx2scan>();
+[[gnu::force_align_arg_pointer, gnu::noinline]] auto alignrunsse2(loop& run) {
+    return runsse2(run);
 }
 #endif
 
 // Runs `run`, a generic lambda that takes the scans as its template
-// parameter, with the scans that choosescan names for a list of
-// `listbytes`.
+// parameter, with the scans that choosescan names for this list.
 template <typename loop>
-auto withscan(std::size_t listbytes, loop&& run) {
+auto withscan(loop&& run) {
 #if HEADLINE_SCAN_SSE2
-    const scankind kind = choosescan(listbytes);
-#if HEADLINE_SCAN_AVX2
-    if (kind == scankind::avx2) {
+    if (choosescan() == scankind::sse2) {
 #if HEADLINE_SCAN_SSE2ASKED
-        return alignrunsse2<avx2scan>(run);
-#else
-        return runflat(run);
-#endif
-    }
-#endif
-    if (kind == scankind::sse2) {
-#if HEADLINE_SCAN_SSE2ASKED
-        return alignrunsse2<sse2scan>(run);
+        return alignrunsse2(run);
 #else
         return run.template operator()<sse2scan>();
 #endif

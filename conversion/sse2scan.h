@@ -55,12 +55,6 @@ struct sse2scan {
             prefetchahead(p + 64, skipahead);
             if (highflags(_mm_min_epu8(least64(p), least64(p + 64))) != 0xFFFF) break;
         }
-        return findstride(p, limit);
-    }
-
-    // The first 64-byte stride from p that holds a byte below 0E, or the
-    // last place before `limit` that starts a whole one.
-    HEADLINE_SSE2FUNCTION static const byte* findstride(const byte* p, const byte* limit) {
         for (; limit - p >= 64; p += 64) {
             if (highflags(least64(p)) != 0xFFFF) break;
         }

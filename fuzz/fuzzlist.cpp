@@ -128,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [name, lead] : {std::pair{"932", &cp932}, std::pair{"none", &none}}) {
         // The reference is the scans' own: read once, held to each of them.
         const auto text = fuzz::referencelist(content, *lead, maxtextlength);
-        for (scankind scan : test::runnablescans()) {
+        for (scankind scan : {scankind::portable, scankind::sse2}) {
+            if (!canrunscan(scan)) continue;
             test::forcescan(scan);
             fuzz::expectsame(content, name, *lead, maxtextlength);
             if (!text) continue;  // only past 2^31 - 1 bytes of text

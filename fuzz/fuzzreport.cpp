@@ -363,7 +363,8 @@ void fuzzreport(const std::string& content) {
     const checkcodepage& page = choosepage(content);
     const expectation inmemory = expectationof(content, page);
     std::optional<std::vector<reportline>> first;
-    for (scankind scan : test::runnablescans()) {
+    for (scankind scan : {scankind::portable, scankind::sse2}) {
+        if (!canrunscan(scan)) continue;
         test::forcescan(scan);
         const checking c{content, page, "in memory"};
         const told t = report("in memory", page, fakelistfile::ops({}, content));

@@ -3,7 +3,6 @@
 // one as an object of its own.
 #include "forcescan.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,66 +10,44 @@
 namespace headline {
 namespace {
 
-// The scans HEADLINE_TEST_SCAN names, else none, asked as the program
-// starts. A name it does not know ends the program as failed; scans this
-// processor or build cannot run end it as skipped (test::skippedexit),
-// before any test: a run that quietly took other scans would pass for
-// one of them.
-std::optional<scankind> namedscan() {
+// The scans HEADLINE_TEST_SCAN names, else the processor's. A name it does
+// not know, or scans this processor cannot run, end the program: a run
+// that quietly took other scans would pass for one of them.
+scankind startscan() {
     const char* name = std::getenv("HEADLINE_TEST_SCAN");
-    if (name == nullptr || *name == '\0') return std::nullopt;
-    for (scankind kind : {scankind::portable, scankind::sse2, scankind::avx2}) {
+    if (name == nullptr || *name == '\0') return detectscan();
+    for (scankind kind : {scankind::portable, scankind::sse2}) {
         if (std::strcmp(name, test::scanname(kind)) != 0) continue;
         if (canrunscan(kind)) return kind;
-        std::fprintf(stderr, "HEADLINE_TEST_SCAN=%s: this processor or build cannot run these scans: skipped\n",
-                     name);
-        std::exit(test::skippedexit);
+        std::fprintf(stderr, "HEADLINE_TEST_SCAN=%s: this processor or build cannot run these scans\n", name);
+        std::exit(2);
     }
-    std::fprintf(stderr, "HEADLINE_TEST_SCAN is portable, sse2 or avx2, not %s\n", name);
+    std::fprintf(stderr, "HEADLINE_TEST_SCAN is portable or sse2, not %s\n", name);
     std::exit(2);
 }
 
-const std::optional<scankind> named = namedscan();
 std::optional<scankind> forced;
-scankind last = scankind::portable;
 
 }  // namespace
 
-scankind choosescan(std::size_t listbytes) {
-    last = forced ? *forced : named ? *named : detectscan(listbytes);
-    return last;
-}
+scankind choosescan() { return test::forcedscan(); }
 
 namespace test {
 
 void forcescan(std::optional<scankind> kind) {
-    if (kind && std::find(runnablescans().begin(), runnablescans().end(), *kind) == runnablescans().end()) {
+    if (kind && !canrunscan(*kind)) {
         std::fprintf(stderr, "forcescan: this processor or build cannot run the %s scans\n", scanname(*kind));
         std::abort();
     }
     forced = kind;
 }
 
-scankind forcedscan() { return forced ? *forced : last; }
-
-const std::vector<scankind>& runnablescans() {
-    static const std::vector<scankind> kinds = [] {
-        std::vector<scankind> runnable;
-        for (scankind kind : {scankind::portable, scankind::sse2, scankind::avx2})
-            if (canrunscan(kind)) runnable.push_back(kind);
-        return runnable;
-    }();
-    return kinds;
+scankind forcedscan() {
+    static const scankind start = startscan();
+    return forced ? *forced : start;
 }
 
-const char* scanname(scankind kind) {
-    switch (kind) {
-    case scankind::portable: return "portable";
-    case scankind::sse2: return "sse2";
-    case scankind::avx2: return "avx2";
-    }
-    return "?";
-}
+const char* scanname(scankind kind) { return kind == scankind::sse2 ? "sse2" : "portable"; }
 
 }  // namespace test
 }  // namespace headline
