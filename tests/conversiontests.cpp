@@ -251,6 +251,47 @@ TEST(formatlist, stopsanywhereinablock) {
     }
 }
 
+// Long fields are passed a stride of 64 bytes or more per test while none
+// of their bytes is below 0E (0E, 7F, 80 and FF among them, at the edges
+// of the test by saturating addition). What ends a quiet run falls after
+// every length of it up to past a KiB, from two places in a block: a stop
+// (a lone CR with quiet bytes after it, which no other stop shares a
+// stride with), the list's end, or bytes below 0E that stop nothing;
+// whole, and in pieces that end within the strides.
+TEST(formatlist, stopsafterquietrunsofeverylength) {
+    const std::string quiet = "x\x0e\x7f\x80\xff" "abc";
+    const std::string x300(300, 'x');  // another quiet run after a lone CR, or after bytes that stop nothing
+    const struct {
+        std::string after;
+        std::string text;
+    } ends[] = {
+        {"\tc\td\ne\tf\tg", headlineline("a", "c") + headlineline("e", "g")},
+        {"\r\ne\tf\tg", headlineline("a", "") + headlineline("e", "g")},
+        {"\r" + x300 + "\tc\n", headlineline("a", "")},
+        {"\n", headlineline("a", "")},
+        {"", headlineline("a", "")},
+        {"\x0c\x01\x0b" + x300 + "\tc\n", headlineline("a", "c")},
+        {"\0e\tf\tg\n"s, headlineline("a", "")},
+    };
+    for (const std::string& start : {"a\t"s, "\t\ta\t" + std::string(29, '\t')}) {
+        for (std::size_t n = 1; n <= 1100; ++n) {
+            std::string run;
+            for (std::size_t i = 0; i < n; ++i) run += quiet[i % quiet.size()];
+            for (const auto& end : ends) {
+                SCOPED_TRACE(testing::Message() << n << " quiet bytes after " << start.size() << ", then "
+                                                << testing::PrintToString(end.after));
+                const std::string list = start + run + end.after;
+                const auto text = formatlist(loadlist(list), leadbyteset());
+                ASSERT_TRUE(text);
+                EXPECT_EQ(std::string(text->data.get(), text->length), end.text);
+                if (n % 61 != 0) continue;
+                for (std::size_t piece : {7u, 100u, 300u})
+                    EXPECT_EQ(convertinpieces(list, leadbyteset(), piece), end.text) << "pieces of " << piece;
+            }
+        }
+    }
+}
+
 // Lead byte sets by their runs of values: the scan tests one or two runs
 // at once and counts more one byte at a time.
 struct runsetcase {
