@@ -72,19 +72,13 @@
 namespace headline {
 namespace {
 
-// Eight blank lines in a row, and their text.
+// Eight blank lines in a row (areeightblanklines), and their text.
 constexpr std::ptrdiff_t blankblocklines = 8;
 constexpr std::array<byte, blankblocklines * sizeof fixedtext> blankblocktext = [] {
     std::array<byte, blankblocklines * sizeof fixedtext> text{};
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = fixedtext[i % sizeof fixedtext];
     return text;
 }();
-// Whether the eight bytes from p are all LFs.
-inline bool allblank(const byte* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word == 0x0A0A0A0A0A0A0A0Aull;
-}
 
 // Formats a list as far as it has been read, and reads on from `source`
 // when it must. `first` tells where the bytes read and not yet formatted
@@ -143,7 +137,7 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
             // and two stores a line. Trick: eight blank lines at once, one
             // place taken and 96 bytes copied as whole blocks; the place
             // holds exactly where the eight places one by one would.
-            while (view.frontier + 2 - cursor >= blankblocklines && allblank(cursor)) {
+            while (view.frontier + 2 - cursor >= blankblocklines && areeightblanklines(cursor)) {
                 byte* const at = out.out;
                 if (!out.take(listplace(cursor + blankblocklines), blankblocktext.size(), 0)) break;
                 std::memcpy(at, blankblocktext.data(), blankblocktext.size());

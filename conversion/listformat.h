@@ -10,6 +10,8 @@
 #define HEADLINE_CONVERSION_LISTFORMAT_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "contract.h"
 
@@ -54,6 +56,14 @@ inline const byte* passblanklines(const byte* cursor, perline&& each) {
         if (!each(cursor)) break;
     } while (isblankline(++cursor));
     return cursor;
+}
+
+// Whether the eight lines from `at` are all blank: its eight bytes all LFs
+// (at least eight readable), tested as one word.
+inline bool areeightblanklines(const byte* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word == 0x0A0A0A0A0A0A0A0Aull;
 }
 
 // Each field kept in the output is cut to at most this many bytes.
