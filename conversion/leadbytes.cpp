@@ -37,8 +37,8 @@ void leadbyteset::findfold() {
     if (runcount_ == 0) return;
     unsigned count = 0;
     for (unsigned b = 0; b < 256; ++b) count += lead_[b] ? 1u : 0u;
-    for (unsigned bit = 0; bit <= 8 && !folds_; ++bit) {
-        const unsigned x = bit == 0 ? 0 : 1u << (bit - 1);
+    // No XOR, then each of one bit.
+    for (unsigned x = 0; x < 256 && !folds_; x = x == 0 ? 1 : x << 1) {
         unsigned low = 255, high = 0;
         for (unsigned b = 0; b < 256; ++b) {
             if (!lead_[b]) continue;

@@ -36,9 +36,9 @@ public:
     // (code page 932's two runs become A1-DC by XOR with 20, which swaps
     // 80-9F and A0-BF, and C0-DF and E0-FF).
     constexpr bool folds() const { return folds_; }
-    constexpr unsigned char foldxor() const { return fold_[0]; }
-    constexpr unsigned char foldlow() const { return fold_[1]; }
-    constexpr unsigned char foldhigh() const { return fold_[2]; }
+    constexpr unsigned char foldxor() const { return fold_.with; }
+    constexpr unsigned char foldlow() const { return fold_.low; }
+    constexpr unsigned char foldhigh() const { return fold_.high; }
 
 private:
     void findruns();
@@ -47,7 +47,9 @@ private:
     std::array<bool, 256> lead_{};
     std::array<unsigned char, 2 * maxruns> runs_{};
     int runcount_ = 0;
-    std::array<unsigned char, 3> fold_{};  // the XOR, the run's low and high ends
+    struct {
+        unsigned char with, low, high;  // the XOR, the run's low and high ends
+    } fold_{};
     bool folds_ = false;
 };
 
