@@ -163,7 +163,7 @@ const byte* problemfinder::checkline(const byte* cursor, stopfinder<scan>& stops
     linestart_ = cursor;
     lonelead_ = firstcr_ = nullptr;
     morecrs_ = 0;
-    const linefields line = splitline(cursor, stops, leads, *this);
+    const linefields line = cutline(splitline(cursor, stops, leads, *this), leads);
     const bool endsatlf = line.next[-1] == '\n';
     const byte* const lineend = endsatlf ? line.next - 1 : line.next;
     const byte* const textend = firstcr_ != nullptr ? firstcr_ : lineend;

@@ -168,15 +168,16 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
             stops.skipto(cursor);
             continue;
         }
-        const linefields line = splitline(cursor, stops, leads);
+        linefields line = splitline(cursor, stops, leads);
         const std::size_t need = fixedlinelength + line.first.length + line.third.length;
         // Cost: per line, the cut by the frontier, the text's place three
         // times over and, per field, its length and how far the list may be
         // read. Trick: a line that ends blockcopy bytes before the frontier
         // is not cut and has blockcopy bytes readable from each field; with
         // both fields short, one test of the place (textplace::take) is
-        // left, and the line's writes are the block copies alone. All other
-        // lines take the sink's way, out of line.
+        // left, and the line's writes are the block copies alone; fields
+        // that short need no cut either (cutline). All other lines take the
+        // sink's way, out of line.
         if (view.frontier - line.next >= static_cast<std::ptrdiff_t>(blockcopy) &&
             (line.first.length | line.third.length) < blockcopy) {
             if (byte* const at = out.out; out.take(listplace(cursor), need, blockcopy)) {
@@ -185,6 +186,8 @@ std::optional<bytes> formatloop(bytes& list, const leadbyteset& lead, std::size_
                 continue;
             }
         }
+        static_assert(blockcopy <= maxfieldlength, "a field shorter than blockcopy is never cut");
+        line = cutline(line, leads);
         if (line.next == view.frontier && !view.last && view.frontier[-1] != '\n') {  // cut by the frontier
             if (!takeview(source->readnextpiece(cursor))) return std::nullopt;
             continue;

@@ -1,7 +1,7 @@
 // The split of a line into fields: runs of TABs separate them, a TAB
 // after an odd run of lead bytes is text, a lone lead byte at the end of
 // the text makes no field, the text ends at the first CR, and kept fields
-// are cut to maxfieldlength. Shared by formatlist and the check, so that
+// are cut to maxfieldlength (cutline, apart). Shared by formatlist and the check, so that
 // both read a list by the same rules (with listformat.h). It changes no
 // byte of the list. Floor: leadcounter.h, stopfinder.h, listformat.h,
 // scanchoice.h.
@@ -53,6 +53,7 @@ inline field cutfield(field f, const leadcounter<scan>& lead) {
     return {f.data, keep};
 }
 
+// A line's first and third fields, whole (splitline) or cut (cutline).
 struct linefields {
     field first;
     field third;
@@ -81,7 +82,8 @@ struct ignoresplit {
 // character is text. The text ends at the first CR or LF. A lone lead byte
 // left at the end of the text is no field; a lead byte ending a longer
 // field belongs to it. `stops` stands at the line's first stop; the line
-// ends at an LF or at the end of the list.
+// ends at an LF or at the end of the list. The fields are whole: cutline
+// cuts them.
 template <typename scan, typename observer>
 HEADLINE_SPLITINLINE inline linefields splitline(const byte* cursor, stopfinder<scan>& stops,
                                                  const leadcounter<scan>& lead, observer& seen) {
@@ -134,7 +136,16 @@ HEADLINE_SPLITINLINE inline linefields splitline(const byte* cursor, stopfinder<
     }
     const field found[3] = {first, second, third};
     seen.fields(found, count);
-    return {cutfield(first, lead), cutfield(third, lead), *stop == '\n' ? stop + 1 : stop};
+    return {first, third, *stop == '\n' ? stop + 1 : stop};
+}
+
+// The line's kept fields cut to maxfieldlength, as the headline keeps them.
+// Apart from the split, so that formatlist's common line, whose fields are
+// shorter than any cut, takes no test for it (two a line, and in the 32-bit
+// build the fields kept in memory meanwhile).
+template <typename scan>
+inline linefields cutline(linefields line, const leadcounter<scan>& lead) {
+    return {cutfield(line.first, lead), cutfield(line.third, lead), line.next};
 }
 
 template <typename scan>
