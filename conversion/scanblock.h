@@ -7,6 +7,7 @@
 #define HEADLINE_CONVERSION_SCANBLOCK_H
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -34,6 +35,37 @@ inline void prefetchahead(const byte* p, std::size_t ahead = fetchahead) {
 // own size, so that a 32-bit processor need not handle each in halves.
 using stopmask = std::conditional_t<sizeof(std::size_t) >= 8, std::uint64_t, std::uint32_t>;
 inline constexpr int scanblockbytes = 8 * sizeof(stopmask);
+
+// The place of the lowest bit set in m (not 0). Cost: std::countr_zero
+// gives an int, which a 64-bit target widens to an address with an
+// instruction of its own, at every stop. Trick: the bit scan itself, whose
+// result already has the address's width (bsf, tzcnt where the processor
+// has it). On a 32-bit target the compiler's own scan is as short, and
+// measured faster.
+inline std::size_t lowestbit(stopmask m) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    std::size_t at;
+    asm("rep bsf %1, %0" : "=r"(at) : "r"(m) : "cc");
+    return at;
+#else
+    return static_cast<std::size_t>(std::countr_zero(m));
+#endif
+}
+
+// Whether the highest bit set in x (not 0) is at an even place. Cost:
+// through std::countl_zero, the parity of the highest bit takes a bit scan
+// and two instructions more, at every TAB. Trick: on a 32-bit x86 target,
+// the scan itself (bsr) and one test; on a 64-bit one the compiler's own
+// code measured faster.
+inline bool ishighestbiteven(unsigned x) {
+#if defined(__i386__) && defined(__GNUC__)
+    unsigned at;
+    asm("bsr %1, %0" : "=r"(at) : "r"(x) : "cc");
+    return (at & 1) == 0;
+#else
+    return (std::countl_zero(x) & 1) != 0;
+#endif
+}
 
 // Bit i is set where p[i] is below stopceiling (0E), as TAB, LF, CR and
 // zero are, for the block from p or the bytes of it before limit.

@@ -31,7 +31,7 @@ public:
     // The next TAB, LF or CR; at the end of the list, its first zero byte,
     // for good.
     const byte* next() {
-        return takestops([](const byte*, byte b) { return ((stopbits >> b) & 1) != 0; });  // b is below 0E
+        return takestops<true>([](const byte*, byte b) { return ((stopbits >> b) & 1) != 0; });  // b is below 0E
     }
 
     // The end of the line that the last stop given stands in (not its
@@ -43,7 +43,7 @@ public:
     // zero byte; and a CR whose LF follows in the block passes both at once,
     // the LF's bit being then the lowest left.
     const byte* passtolineend() {
-        return takestops([this](const byte*& at, byte b) {
+        return takestops<false>([this](const byte*& at, byte b) {
             if (b == '\n') return true;
             if (b == '\r' && at[1] == '\n' && mask_ != 0) {  // at + 1 is readable: `at` is not the last zero
                 mask_ &= mask_ - 1;
@@ -76,15 +76,25 @@ private:
     // Takes the stops from the mask, lowest first, past the empty blocks,
     // until `found` takes one (is true for its place and byte, and may move
     // the place on): that place; or else the list's first zero byte, which
-    // stays in the mask for good. Always inlined, as is passemptyblocks:
-    // next() and passtolineend() each take the stops in a loop of their
-    // own, with their own test inlined in it.
-    template <typename test>
+    // stays in the mask for good. A TAB is taken where `tabfound`, else
+    // passed over, before `found` is asked. Always inlined, as is
+    // passemptyblocks: next() and passtolineend() each take the stops in a
+    // loop of their own, with their own test inlined in it. Cost: TABs are
+    // most of a line's stops, and each took the zero byte's test, the stop
+    // test and then the split's own test of a TAB. Trick: the TAB is tested
+    // first, with one compare, and the split, inlined, goes on from it
+    // without testing it again.
+    template <bool tabfound, typename test>
     [[gnu::always_inline]] const byte* takestops(test&& found) {
         for (;;) {
             passemptyblocks();
-            const byte* at = block_ + std::countr_zero(mask_);
+            const byte* at = block_ + lowestbit(mask_);
             const byte b = *at;
+            if (b == '\t') {
+                mask_ &= mask_ - 1;
+                if constexpr (tabfound) return at;
+                continue;
+            }
             if (endslist(b)) return at;
             mask_ &= mask_ - 1;
             if (found(at, b)) return at;
