@@ -1,13 +1,14 @@
 // Telling a trail byte from a character's first byte by the run of lead
 // bytes before it, with the scans as a template parameter. Floor:
-// leadbytes.h, listformat.h, scanblock.h. Internal to conversion/:
-// included by splitline.h.
+// leadbytes.h, listformat.h. Internal to conversion/: included by
+// splitline.h.
 #ifndef HEADLINE_CONVERSION_LEADCOUNTER_H
 #define HEADLINE_CONVERSION_LEADCOUNTER_H
 
+#include <bit>
+
 #include "leadbytes.h"
 #include "listformat.h"
-#include "scanblock.h"
 
 namespace headline {
 
@@ -36,7 +37,7 @@ public:
         const byte* p = at;
         if (runs_.covers(at)) {
             const unsigned others = runs_.others(at);
-            if (others != 0) return ishighestbiteven(others);
+            if (others != 0) return (std::countl_zero(others) & 1) != 0;
             p = at - 16;
         }
         while (p > from && lead_->contains(p[-1])) --p;

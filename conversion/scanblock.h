@@ -52,21 +52,6 @@ inline std::size_t lowestbit(stopmask m) {
 #endif
 }
 
-// Whether the highest bit set in x (not 0) is at an even place. Cost:
-// through std::countl_zero, the parity of the highest bit takes a bit scan
-// and two instructions more, at every TAB. Trick: on a 32-bit x86 target,
-// the scan itself (bsr) and one test; on a 64-bit one the compiler's own
-// code measured faster.
-inline bool ishighestbiteven(unsigned x) {
-#if defined(__i386__) && defined(__GNUC__)
-    unsigned at;
-    asm("bsr %1, %0" : "=r"(at) : "r"(x) : "cc");
-    return (at & 1) == 0;
-#else
-    return (std::countl_zero(x) & 1) != 0;
-#endif
-}
-
 // Bit i is set where p[i] is below stopceiling (0E), as TAB, LF, CR and
 // zero are, for the block from p or the bytes of it before limit.
 inline stopmask lowbytestail(const byte* p, const byte* limit) {
