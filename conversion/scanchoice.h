@@ -61,12 +61,40 @@ struct portablescan;
 struct sse2scan;
 #endif
 
-// Whether this build has `kind` and this processor can run it.
+#if HEADLINE_SCAN_SSE2ASKED
+// Whether the processor has the CPUID instruction: whether a program can
+// flip the ID flag of EFLAGS (bit 21). Every processor that has it answers
+// leaf 1, the features.
+inline bool hascpuid() {
+    unsigned flipped = 0, before = 0;
+    asm("pushfl\n\t"
+        "pushfl\n\t"
+        "popl %0\n\t"
+        "movl %0, %1\n\t"
+        "xorl %2, %0\n\t"
+        "pushl %0\n\t"
+        "popfl\n\t"
+        "pushfl\n\t"
+        "popl %0\n\t"
+        "popfl"
+        : "=&r"(flipped), "=&r"(before)
+        : "i"(0x00200000)
+        : "cc");
+    return ((flipped ^ before) & 0x00200000) != 0;
+}
+#endif
+
+// Whether this build has `kind` and this processor can run it. Cost: in a
+// virtual machine each CPUID traps to the hypervisor, some 3 us, and
+// __get_cpuid asks two leaves (the highest, then the features), once per
+// list. Trick: the features' leaf alone, where the processor has CPUID.
 inline bool canrunscan(scankind kind) {
     if (kind == scankind::portable) return true;
 #if HEADLINE_SCAN_SSE2ASKED
+    if (!hascpuid()) return false;
     unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (d & bit_SSE2) != 0;
+    __cpuid(1, a, b, c, d);
+    return (d & bit_SSE2) != 0;
 #else
     return HEADLINE_SCAN_SSE2 != 0;
 #endif
