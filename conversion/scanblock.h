@@ -1,5 +1,6 @@
 // What the scans share: the block of bytes tested at once and its mask of
-// places, the test of a block's tail end, and the memory asked for ahead.
+// places, the place of a mask's lowest bit, the test of a block's tail
+// end, and the memory asked for ahead.
 // Which scans the target builds is scanchoice.h's. Floor: listformat.h.
 // Internal to conversion/: included by the scans (portablescan.h,
 // sse2scan.h) and by what takes stops from a block (stopfinder.h).

@@ -1,10 +1,10 @@
 // The split of a line into fields: runs of TABs separate them, a TAB
 // after an odd run of lead bytes is text, a lone lead byte at the end of
 // the text makes no field, the text ends at the first CR, and kept fields
-// are cut to maxfieldlength (cutline, apart). Shared by formatlist and the check, so that
-// both read a list by the same rules (with listformat.h). It changes no
-// byte of the list. Floor: leadcounter.h, stopfinder.h, listformat.h,
-// scanchoice.h.
+// are cut to maxfieldlength (cutline, apart). Shared by formatlist and the
+// check, so that both read a list by the same rules (with listformat.h).
+// It changes no byte of the list. Floor: leadcounter.h, stopfinder.h,
+// listformat.h, scanchoice.h.
 // Internal to conversion/: included by the loops that split a list
 // (convertlist.cpp and the check) and by writeline.h, for the fields.
 //
